@@ -1,0 +1,25 @@
+// Time as the program sees it: pauses, input-poll pacing and the end of the program.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Display refresh period used to pace presents (at most one present per refresh).
+constexpr uint32_t RefreshMs = 16;
+
+void Pause(uint16_t ms);   // the run time's Delay: presents what was drawn, then waits
+uint32_t Milliseconds();   // time since start
+
+// One input poll: takes in events, presents a changed frame (waiting for the next refresh if
+// one was presented less than a refresh ago), otherwise sleeps about a millisecond.
+void PollTick();
+
+// Ends the program with the exit code after the backend has shut down (screenshot, display,
+// audio). Standard output is flushed first.
+[[noreturn]] void Halt(int code);
+
+// Exit code of Ctrl-Break and of a closed window.
+constexpr int BreakExitCode = 255;
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// The text console before graphics start and after they end. The program writes Kamenický
+// bytes to std::cout; the console shows them as UTF-8, and typed UTF-8 reaches it as Kamenický.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Installs the converting console on std::cout.
+void InitConsole();
+
+// Reads one line (without its line end) from the console; false at end of input.
+bool ReadConsoleLine(std::string& line);
+
+// Headless runs and tests: console lines to read instead of standard input, and a copy of
+// everything written to the console (as Kamenický bytes).
+void SetConsoleInput(std::vector<std::string> lines);
+struct ConsoleCapture {
+    bool Enabled = false;
+    std::string Text;
+};
+extern ConsoleCapture Captured;
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// The graphics kernel: the BGI operations the game draws with, over one indexed framebuffer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Driver numbers of the emulated adapters.
+enum : int16_t {
+    Detect = 0,
+    CGA = 1,
+    MCGA = 2,
+    EGA = 3,
+    EGA64 = 4,
+    EGAMono = 5,
+    IBM8514 = 6,
+    HercMono = 7,
+    ATT400 = 8,
+    VGA = 9,
+    PC3270 = 10,
+};
+
+// GraphResult codes.
+enum : int16_t {
+    grOk = 0,
+    grNoInitGraph = -1,
+    grNotDetected = -2,
+    grFileNotFound = -3,
+    grInvalidDriver = -4,
+    grNoLoadMem = -5,
+    grNoScanMem = -6,
+    grNoFloodMem = -7,
+    grFontNotFound = -8,
+    grNoFontMem = -9,
+    grInvalidMode = -10,
+    grError = -11,
+    grIOerror = -12,
+    grInvalidFont = -13,
+    grInvalidFontNum = -14,
+    grInvalidVersion = -18,
+};
+
+enum : int16_t { CopyPut = 0, XorPut = 1 };                 // write and put modes
+enum : int16_t { SolidLn = 0, NormWidth = 1, ThickWidth = 3 };  // line style and widths
+enum : int16_t {                                               // fill patterns
+    EmptyFill = 0,
+    SolidFill = 1,
+    LineFill = 2,
+    LtSlashFill = 3,
+    SlashFill = 4,
+    BkSlashFill = 5,
+    LtBkSlashFill = 6,
+    HatchFill = 7,
+    XHatchFill = 8,
+    InterleaveFill = 9,
+    WideDotFill = 10,
+    CloseDotFill = 11,
+};
+
+struct PointType {
+    int16_t X = 0;
+    int16_t Y = 0;
+};
+
+struct ViewPortType {
+    int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;  // absolute screen corners
+    bool Clip = true;
+};
+
+// One emulated adapter in the mode the game uses on it.
+struct Adapter {
+    int16_t Driver;
+    int16_t Mode;
+    int16_t Width;
+    int16_t Height;
+    int Planes;  // 4 for 16 colours, 1 for two-colour modes, 8 for 256 colours
+    std::string_view Name;  // as given to --adapter
+};
+
+// The adapters in driver-number order; FindAdapter looks one up by driver or by name.
+std::span<const Adapter> Adapters();
+const Adapter* FindAdapter(int16_t driver);
+const Adapter* FindAdapter(std::string_view name);
+
+// The screen memory: one colour index per pixel. On two-colour modes pixels hold 0 or 1.
+struct Framebuffer {
+    int Width = 0;
+    int Height = 0;
+    int Planes = 4;
+    std::vector<uint8_t> Pixels;
+    bool Dirty = false;  // drawn since the backend last presented it
+};
+extern Framebuffer Display;
+
+// Adapter found by detection (InitGraph with driver 0); set from --adapter, VGA by default.
+void SetDetectedAdapter(int16_t driver);
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+int16_t GraphResult();  // the last error code, cleared by reading
+void SetGraphMode(int16_t mode);
+void CloseGraph();
+int16_t GetMaxX();
+int16_t GetMaxY();
+
+void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip);
+void GetViewSettings(ViewPortType& viewport);
+
+void MoveTo(int16_t x, int16_t y);
+void LineTo(int16_t x, int16_t y);
+int16_t GetX();
+int16_t GetY();
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
+void SetWriteMode(int16_t mode);
+void SetColor(uint16_t colour);
+uint16_t GetColor();
+void SetFillStyle(uint16_t pattern, uint16_t colour);
+
+void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void FillPoly(uint16_t count, const PointType* points);
+void DrawPoly(uint16_t count, const PointType* points);
+void FloodFill(int16_t x, int16_t y, uint16_t border);
+
+// Bytes a saved image of the rectangle needs; 0 when that is 64 KB or more.
+uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Saves the rectangle into bitmap; writes nothing when bitmap is smaller than ImageSize.
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> bitmap);
+// Puts a saved image back with its top-left corner at (x, y); a malformed image draws nothing.
+void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mode);
+
+void PutPixel(int16_t x, int16_t y, uint16_t colour);
+uint16_t GetPixel(int16_t x, int16_t y);
+
+// The red, green, blue of each of the 16 palette colours, and of lit pixels on two-colour modes.
+struct Rgb {
+    uint8_t R, G, B;
+};
+extern const Rgb Palette[16];
+extern Rgb MonoColour;
+
+}  // namespace platform

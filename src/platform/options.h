@@ -1,0 +1,29 @@
+// The emulated PC's settings, taken from the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Options {
+    std::string Adapter = "vga";
+    int Scale = 0;  // 0: the largest that fits the desktop
+    bool Fullscreen = false;
+    std::string Mono = "white";
+    bool Mute = false;
+    bool Headless = false;
+    std::string Keys;        // key script file
+    std::optional<uint32_t> Seed;
+    std::string Screenshot;  // PNG written at the end
+    std::string Record;      // game record file
+};
+extern Options Settings;
+
+// Parses the options into Settings. On --help or a bad option it prints to standard output
+// (help) or standard error (error) and returns the exit code to end with; otherwise nullopt.
+std::optional<int> ParseOptions(int argc, char** argv);
+std::string OptionsHelp();
+
+}  // namespace platform
