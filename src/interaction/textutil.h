@@ -1,0 +1,19 @@
+// Small text operations shared by the screen and interaction code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace interaction {
+
+// Upper case by the Czech letter tables and the ASCII rule.
+std::string UpperCz(std::string_view text);
+// count copies of text, cut to 255 characters.
+std::string Replicate(std::string_view text, uint8_t count);
+// The low 2 * bytes hexadecimal digits of value (bytes 1, 2 or 4), upper case; else empty.
+std::string HexStr(uint32_t value, uint16_t bytes);
+// Cells a markup text takes on one line.
+uint8_t VisibleLength(std::string_view text);
+
+}  // namespace interaction
