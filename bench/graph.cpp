@@ -1,0 +1,70 @@
+// Speed of the graphics kernel's heavy operations on a 640x480 16-colour screen.
+#include "platform/graph.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace {
+
+class BenchBackend final : public platform::Backend {
+  public:
+    bool OpenDisplay(const platform::Framebuffer&) override { return true; }
+    void CloseDisplay() override {}
+    void Present(const platform::Framebuffer&) override {}
+    uint32_t Ticks() override { return 0; }
+    void Wait(uint32_t, platform::WaitKind) override {}
+    void Pump() override {}
+    void Speaker(uint16_t) override {}
+};
+
+void StartVga() {
+    platform::SetBackend(std::make_unique<BenchBackend>());
+    int16_t driver = platform::VGA, mode = 0;
+    platform::InitGraph(driver, mode, "");
+}
+
+void FullScreenBar(benchmark::State& state) {
+    StartVga();
+    uint16_t colour = 0;
+    for (auto _ : state) {
+        platform::SetFillStyle(platform::SolidFill, ++colour & 15);
+        platform::Bar(0, 0, 639, 479);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FullScreenBar);
+
+// A window of 29 x 9 text cells saved and put back, as a dialogue does.
+void WindowImageRoundTrip(benchmark::State& state) {
+    StartVga();
+    platform::SetFillStyle(platform::InterleaveFill, 9);
+    platform::Bar(0, 0, 639, 479);
+    std::vector<uint8_t> image(platform::ImageSize(100, 100, 331, 225));
+    for (auto _ : state) {
+        platform::GetImage(100, 100, 331, 225, image);
+        platform::PutImage(100, 100, image, platform::CopyPut);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(WindowImageRoundTrip);
+
+void FloodFill150(benchmark::State& state) {
+    StartVga();
+    platform::SetColor(4);
+    platform::Rectangle(99, 99, 250, 250);
+    uint16_t colour = 0;
+    for (auto _ : state) {
+        platform::SetFillStyle(platform::SolidFill, (++colour & 1) ? 2 : 14);
+        platform::FloodFill(150, 150, 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FloodFill150);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,220 @@
+// The kernel's adapters, modes, viewport, drawing state and single pixels.
+#include "platform/graph.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/backend.h"
+#include "platform/graph_internal.h"
+
+namespace platform {
+
+Framebuffer Display;
+
+const Rgb Palette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+Rgb MonoColour = {0xFF, 0xFF, 0xFF};
+
+namespace {
+
+constexpr std::array<Adapter, 10> AdapterTable = {{
+    {CGA, 4, 640, 200, 1, "cga"},
+    {MCGA, 5, 640, 480, 1, "mcga"},
+    {EGA, 1, 640, 350, 4, "ega"},
+    {EGA64, 1, 640, 350, 4, "ega64"},
+    {EGAMono, 3, 640, 350, 1, "egamono"},
+    {IBM8514, 1, 1024, 768, 8, "ibm8514"},
+    {HercMono, 0, 720, 348, 1, "herc"},
+    {ATT400, 5, 640, 400, 1, "att400"},
+    {VGA, 2, 640, 480, 4, "vga"},
+    {PC3270, 0, 720, 350, 1, "pc3270"},
+}};
+
+// Line patterns of the predefined styles, the first pixel in the top bit.
+constexpr uint16_t StylePatterns[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+constexpr uint16_t UserBitLn = 4;
+
+}  // namespace
+
+namespace graph {
+
+KernelState Kernel;
+
+Rect ClipRect() {
+    Rect r{0, 0, Display.Width - 1, Display.Height - 1};
+    if (Kernel.View.Clip) {
+        r.X1 = std::max(r.X1, static_cast<int>(Kernel.View.X1));
+        r.Y1 = std::max(r.Y1, static_cast<int>(Kernel.View.Y1));
+        r.X2 = std::min(r.X2, static_cast<int>(Kernel.View.X2));
+        r.Y2 = std::min(r.Y2, static_cast<int>(Kernel.View.Y2));
+    }
+    return r;
+}
+
+uint16_t MaxColour() {
+    if (Display.Planes == 1) return 1;
+    return static_cast<uint16_t>((1u << Display.Planes) - 1);
+}
+
+uint8_t PixelValue(uint16_t colour) {
+    if (Display.Planes == 1) return colour != 0 ? 1 : 0;
+    return static_cast<uint8_t>(colour & MaxColour());
+}
+
+}  // namespace graph
+
+using graph::Kernel;
+
+std::span<const Adapter> Adapters() {
+    return AdapterTable;
+}
+
+const Adapter* FindAdapter(int16_t driver) {
+    for (const Adapter& a : AdapterTable) {
+        if (a.Driver == driver) return &a;
+    }
+    return nullptr;
+}
+
+const Adapter* FindAdapter(std::string_view name) {
+    for (const Adapter& a : AdapterTable) {
+        if (a.Name == name) return &a;
+    }
+    return nullptr;
+}
+
+void SetDetectedAdapter(int16_t driver) {
+    if (FindAdapter(driver) != nullptr) Kernel.Detected = driver;
+}
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view) {
+    const Adapter* adapter = FindAdapter(driver == Detect ? Kernel.Detected : driver);
+    if (adapter == nullptr) {
+        Kernel.Result = grInvalidDriver;
+        driver = grInvalidDriver;
+        return;
+    }
+    Display.Width = adapter->Width;
+    Display.Height = adapter->Height;
+    Display.Planes = adapter->Planes;
+    Display.Pixels.assign(static_cast<size_t>(adapter->Width) * adapter->Height, 0);
+    Display.Dirty = true;
+    if (!CurrentBackend().OpenDisplay(Display)) {
+        Kernel.Current = nullptr;
+        Kernel.Result = grNotDetected;
+        driver = grNotDetected;
+        return;
+    }
+    Kernel.Current = adapter;
+    driver = adapter->Driver;
+    mode = adapter->Mode;
+    SetGraphMode(adapter->Mode);
+    Kernel.Result = grOk;
+}
+
+int16_t GraphResult() {
+    const int16_t result = Kernel.Result;
+    Kernel.Result = grOk;
+    return result;
+}
+
+void SetGraphMode(int16_t mode) {
+    if (Kernel.Current == nullptr) {
+        Kernel.Result = grNoInitGraph;
+        return;
+    }
+    if (mode != Kernel.Current->Mode) {
+        Kernel.Result = grInvalidMode;
+        return;
+    }
+    std::fill(Display.Pixels.begin(), Display.Pixels.end(), 0);
+    Display.Dirty = true;
+    const int16_t detected = Kernel.Detected;
+    const Adapter* current = Kernel.Current;
+    const int16_t result = Kernel.Result;
+    Kernel = graph::KernelState{};
+    Kernel.Detected = detected;
+    Kernel.Current = current;
+    Kernel.Result = result;
+    Kernel.View = {0, 0, GetMaxX(), GetMaxY(), true};
+    Kernel.Colour = graph::MaxColour();
+    Kernel.FillColour = graph::MaxColour();
+}
+
+void CloseGraph() {
+    if (Kernel.Current == nullptr) return;
+    CurrentBackend().CloseDisplay();
+    Kernel.Current = nullptr;
+}
+
+int16_t GetMaxX() {
+    return static_cast<int16_t>(Display.Width - 1);
+}
+int16_t GetMaxY() {
+    return static_cast<int16_t>(Display.Height - 1);
+}
+
+void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
+    if (x1 < 0 || y1 < 0 || x2 > GetMaxX() || y2 > GetMaxY() || x1 > x2 || y1 > y2) {
+        Kernel.Result = grError;
+        return;
+    }
+    Kernel.View = {x1, y1, x2, y2, clip};
+    Kernel.CurrentX = 0;
+    Kernel.CurrentY = 0;
+}
+
+void GetViewSettings(ViewPortType& viewport) {
+    viewport = Kernel.View;
+}
+
+void MoveTo(int16_t x, int16_t y) {
+    Kernel.CurrentX = x;
+    Kernel.CurrentY = y;
+}
+
+int16_t GetX() {
+    return Kernel.CurrentX;
+}
+int16_t GetY() {
+    return Kernel.CurrentY;
+}
+
+void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
+    if (style > UserBitLn || (thickness != NormWidth && thickness != ThickWidth)) {
+        Kernel.Result = grError;
+        return;
+    }
+    Kernel.LineStyle = style;
+    Kernel.LinePattern = style == UserBitLn ? pattern : StylePatterns[style];
+    Kernel.Thickness = thickness;
+}
+
+void SetWriteMode(int16_t mode) {
+    if (mode == CopyPut || mode == XorPut) Kernel.WriteMode = mode;
+}
+
+void SetColor(uint16_t colour) {
+    Kernel.Colour = colour;
+}
+uint16_t GetColor() {
+    return Kernel.Colour;
+}
+
+void PutPixel(int16_t x, int16_t y, uint16_t colour) {
+    const int ax = Kernel.View.X1 + x, ay = Kernel.View.Y1 + y;
+    if (!graph::Inside(graph::ClipRect(), ax, ay)) return;
+    graph::Store(ax, ay, graph::PixelValue(colour));
+}
+
+uint16_t GetPixel(int16_t x, int16_t y) {
+    const int ax = Kernel.View.X1 + x, ay = Kernel.View.Y1 + y;
+    if (ax < 0 || ay < 0 || ax >= Display.Width || ay >= Display.Height) return 0;
+    return graph::PixelAt(ax, ay);
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// Filled areas: bars, polygons and flood fills in the standard 8x8 fill patterns.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/graph_internal.h"
+
+namespace platform {
+
+namespace {
+
+// One byte per pixel row, the leftmost pixel in the top bit; anchored to absolute pixels.
+constexpr uint8_t FillPatterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slash
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},  // slash
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},  // backslash
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},  // light backslash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
+};
+
+using graph::Kernel;
+using graph::Rect;
+
+// Fills the absolute span x1..x2 of row y (already clipped) with the fill pattern.
+void FillSpan(int x1, int x2, int y) {
+    const uint8_t bits = FillPatterns[Kernel.FillPattern][y & 7];
+    const uint8_t lit = graph::PixelValue(Kernel.FillColour);
+    uint8_t values[8];
+    for (int k = 0; k < 8; ++k) values[k] = (bits >> (7 - k)) & 1 ? lit : 0;
+    uint8_t* row = &graph::PixelAt(0, y);
+    bool changed = false;
+    for (int x = x1; x <= x2; ++x) {
+        changed |= row[x] != values[x & 7];
+        row[x] = values[x & 7];
+    }
+    if (changed) Display.Dirty = true;
+}
+
+bool Empty(const Rect& r) {
+    return r.X1 > r.X2 || r.Y1 > r.Y2;
+}
+
+// Scan-line fill of the polygon's interior (even-odd rule), absolute coordinates.
+void FillInterior(const PointType* points, size_t count, const Rect& clip) {
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    int top = oy + points[0].Y, bottom = top;
+    for (size_t i = 1; i < count; ++i) {
+        top = std::min(top, oy + points[i].Y);
+        bottom = std::max(bottom, oy + points[i].Y);
+    }
+    top = std::max(top, clip.Y1);
+    bottom = std::min(bottom, clip.Y2);
+    std::vector<double> crossings;
+    for (int y = top; y <= bottom; ++y) {
+        crossings.clear();
+        // Each edge counts for the rows from its upper end up to, not including, its lower end.
+        for (size_t i = 0; i < count; ++i) {
+            const PointType& a = points[i];
+            const PointType& b = points[(i + 1) % count];
+            const int ya = oy + a.Y, yb = oy + b.Y;
+            if (ya == yb) continue;
+            if (y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
+            const double t = static_cast<double>(y - ya) / (yb - ya);
+            crossings.push_back(ox + a.X + t * (b.X - a.X));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const double from =
+                std::max(std::ceil(crossings[i] - 0.5), static_cast<double>(clip.X1));
+            const double to =
+                std::min(std::floor(crossings[i + 1] + 0.5), static_cast<double>(clip.X2));
+            if (from <= to) FillSpan(static_cast<int>(from), static_cast<int>(to), y);
+        }
+    }
+}
+
+}  // namespace
+
+namespace graph {
+
+uint8_t FillValue(int x, int y) {
+    const uint8_t bits = FillPatterns[Kernel.FillPattern][y & 7];
+    return (bits >> (7 - (x & 7))) & 1 ? PixelValue(Kernel.FillColour) : 0;
+}
+
+}  // namespace graph
+
+void SetFillStyle(uint16_t pattern, uint16_t colour) {
+    if (pattern > CloseDotFill) {
+        Kernel.Result = grError;
+        return;
+    }
+    Kernel.FillPattern = pattern;
+    Kernel.FillColour = colour;
+}
+
+void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const Rect clip = graph::ClipRect();
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    const Rect r{std::max(ox + std::min(x1, x2), clip.X1), std::max(oy + std::min(y1, y2), clip.Y1),
+                 std::min(ox + std::max(x1, x2), clip.X2),
+                 std::min(oy + std::max(y1, y2), clip.Y2)};
+    if (Empty(r)) return;
+    for (int y = r.Y1; y <= r.Y2; ++y) FillSpan(r.X1, r.X2, y);
+}
+
+void FillPoly(uint16_t count, const PointType* points) {
+    if (count == 0 || points == nullptr) return;
+    const Rect clip = graph::ClipRect();
+    if (Empty(clip)) return;
+    FillInterior(points, count, clip);
+    graph::Outline(points, count, true, false);
+}
+
+void FloodFill(int16_t x, int16_t y, uint16_t border) {
+    const Rect clip = graph::ClipRect();
+    const int sx = Kernel.View.X1 + x, sy = Kernel.View.Y1 + y;
+    if (Empty(clip) || !graph::Inside(clip, sx, sy)) return;
+    const int width = clip.X2 - clip.X1 + 1, height = clip.Y2 - clip.Y1 + 1;
+    // Painted pixels may take the border colour; the visited map keeps them from being
+    // taken for border or filled again.
+    std::vector<uint8_t> visited(static_cast<size_t>(width) * height, 0);
+    auto open = [&](int px, int py) {
+        return !visited[static_cast<size_t>(py - clip.Y1) * width + (px - clip.X1)] &&
+               graph::PixelAt(px, py) != border;
+    };
+    struct Seed {
+        int X, Y;
+    };
+    std::vector<Seed> seeds{{sx, sy}};
+    while (!seeds.empty()) {
+        const Seed s = seeds.back();
+        seeds.pop_back();
+        if (!open(s.X, s.Y)) continue;
+        int left = s.X, right = s.X;
+        while (left > clip.X1 && open(left - 1, s.Y)) --left;
+        while (right < clip.X2 && open(right + 1, s.Y)) ++right;
+        for (int px = left; px <= right; ++px) {
+            visited[static_cast<size_t>(s.Y - clip.Y1) * width + (px - clip.X1)] = 1;
+        }
+        FillSpan(left, right, s.Y);
+        for (int ny : {s.Y - 1, s.Y + 1}) {
+            if (ny < clip.Y1 || ny > clip.Y2) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool o = open(px, ny);
+                if (o && !inRun) seeds.push_back({px, ny});
+                inRun = o;
+            }
+        }
+    }
+}
+
+}  // namespace platform
