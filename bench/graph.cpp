@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/ellipse.h"
 #include "platform/backend.h"
 
 namespace {
@@ -37,6 +38,19 @@ void FullScreenBar(benchmark::State& state) {
     }
 }
 BENCHMARK(FullScreenBar);
+
+// One track circle of the 640x480 board: white with a thick black rim.
+void BoardCircle(benchmark::State& state) {
+    StartVga();
+    platform::SetColor(0);
+    platform::SetLineStyle(platform::SolidLn, 0, platform::ThickWidth);
+    platform::SetFillStyle(platform::SolidFill, 15);
+    for (auto _ : state) {
+        game::FilledEllipse(90, 204, 15, 11);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BoardCircle);
 
 // A window of 29 x 9 text cells saved and put back, as a dialogue does.
 void WindowImageRoundTrip(benchmark::State& state) {

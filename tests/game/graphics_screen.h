@@ -1,0 +1,35 @@
+// A blank screen of one emulated adapter for the drawing tests, on a backend that only opens it.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/graph.h"
+
+namespace game::drawtest {
+
+class ScreenOnlyBackend final : public platform::Backend {
+  public:
+    bool OpenDisplay(const platform::Framebuffer&) override { return true; }
+    void CloseDisplay() override {}
+    void Present(const platform::Framebuffer&) override {}
+    uint32_t Ticks() override { return 0; }
+    void Wait(uint32_t, platform::WaitKind) override {}
+    void Pump() override {}
+    void Speaker(uint16_t) override {}
+};
+
+inline void StartScreen(int16_t driver) {
+    platform::SetBackend(std::make_unique<ScreenOnlyBackend>());
+    int16_t mode = 0;
+    platform::InitGraph(driver, mode, "");
+}
+
+inline uint8_t At(int x, int y) {
+    return platform::Display.Pixels[y * platform::Display.Width + x];
+}
+
+}  // namespace game::drawtest
