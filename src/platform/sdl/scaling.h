@@ -1,0 +1,32 @@
+// Where and how large the emulated screen appears in the window, and its nearest-neighbour
+// scaling into 32-bit window pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graph.h"
+
+namespace platform::sdl {
+
+struct Rect {
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// Height of the picture at scale 1. The 350- and 348-line modes had tall pixels that filled a
+// 4:3 monitor, so they are shown 3/4 of their width high; the other modes have square pixels.
+int ShownHeight(int width, int height);
+
+// The largest whole scale (at least 1) at which the picture fits the area.
+int FittingScale(int width, int height, int areaWidth, int areaHeight);
+
+// The picture's place in a window: the largest whole scale that fits, centred with black bars
+// around it; a window too small for scale 1 gets the picture shrunk to fit, aspect kept.
+Rect PictureRect(int width, int height, int windowWidth, int windowHeight);
+
+// Draws the framebuffer into the picture rectangle of a 32-bit surface (pitch in pixels),
+// each window pixel taking the colour of the nearest framebuffer pixel. colours maps colour
+// indices to surface pixel values.
+void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
+                int pitch, Rect picture);
+
+}  // namespace platform::sdl

@@ -1,0 +1,486 @@
+#include "platform/sdl/sdl.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/options.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/scaling.h"
+#include "platform/sdl/tone.h"
+
+namespace platform {
+
+namespace {
+
+using sdl::Rect;
+
+volatile std::sig_atomic_t Interrupted = 0;
+void OnInterrupt(int) {
+    Interrupted = 1;
+}
+
+// A key press whose character is still to come from the text input that follows it.
+struct PendingKey {
+    bool Waiting = false;
+    KeyStroke Fallback;  // what the BIOS gave, used when no text comes
+    bool Dead = false;   // the layout gives this key no character of its own (an accent)
+};
+
+// The speaker on the sound card; the track is shared with the audio thread under its lock.
+struct Audio {
+    SDL_AudioDeviceID Device = 0;
+    bool Failed = false;
+    sdl::ToneTrack Track;
+    uint64_t Rendered = 0;     // samples handed to the device so far
+    uint64_t OpenedCount = 0;  // performance counter when the device opened
+    int Samples = 512;         // per callback
+};
+
+class SdlBackend final : public Backend {
+  public:
+    SdlBackend() : started_(std::chrono::steady_clock::now()) {
+        const char* present = std::getenv("RUBAVEC_PRESENT");
+        useRenderer_ = present && std::strcmp(present, "renderer") == 0;
+    }
+    ~SdlBackend() override { Shutdown(); }
+
+    bool OpenDisplay(const Framebuffer& framebuffer) override;
+    void CloseDisplay() override;
+    void Present(const Framebuffer& framebuffer) override;
+    uint32_t Ticks() override;
+    void Wait(uint32_t ms, WaitKind kind) override;
+    void Pump() override;
+    void Speaker(uint16_t hz) override;
+    void Shutdown() override;
+
+  private:
+    void Handle(const SDL_Event& event);
+    void KeyDown(const SDL_KeyboardEvent& key);
+    void TextInput(const char* text);
+    void ResolvePendingKey();
+    void Motion(const SDL_MouseMotionEvent& motion);
+    void Repaint();
+    void Draw(const Framebuffer& framebuffer);
+    void DrawWithRenderer(const Framebuffer& framebuffer);
+    void SetColours(const SDL_PixelFormat* format);
+    void OpenAudio();
+    static void AudioCallback(void* self, Uint8* stream, int length);
+
+    std::chrono::steady_clock::time_point started_;
+    bool useRenderer_ = false;
+    bool reportedNoDisplay_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;  // 32-bit copy when the window surface has another depth
+    const Framebuffer* frame_ = nullptr;
+    Rect picture_;
+    bool clearBars_ = true;
+    uint32_t colours_[256] = {};
+    uint32_t coloursFormat_ = 0;
+    int coloursPlanes_ = -1;
+    std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
+
+    PendingKey pending_;
+    bool swallowText_ = false;  // the key just pressed went in whole; its text is not a key
+    uint16_t buttons_ = 0;
+    int64_t restX_ = 0, restY_ = 0;  // motion not yet worth a whole mickey
+
+    Audio audio_;
+    struct sigaction oldInterrupt_ = {};
+    bool interruptInstalled_ = false;
+};
+
+uint32_t SdlBackend::Ticks() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now() - started_).count());
+}
+
+bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Ctrl+C is handled below; a button held over the edge does not drag the mouse out.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (!reportedNoDisplay_)
+                std::cerr << "rubavec: no display could be opened (" << SDL_GetError()
+                          << "); --headless runs without one\n";
+            reportedNoDisplay_ = true;
+            return false;
+        }
+    }
+    const int width = framebuffer.Width;
+    const int shown = sdl::ShownHeight(framebuffer.Width, framebuffer.Height);
+    int scale = Settings.Scale;
+    if (scale <= 0) {
+        // The largest that fits the desktop, leaving room for the window's title bar.
+        SDL_Rect usable{0, 0, width, shown};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = sdl::FittingScale(framebuffer.Width, framebuffer.Height, usable.w, usable.h - 40);
+    }
+    frame_ = &framebuffer;
+    clearBars_ = true;
+    if (window_) {
+        SDL_SetWindowSize(window_, width * scale, shown * scale);
+        return true;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (Settings.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Rubavec", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width * scale, shown * scale, flags);
+    if (!window_) {
+        if (!reportedNoDisplay_)
+            std::cerr << "rubavec: no display could be opened (" << SDL_GetError()
+                      << "); --headless runs without one\n";
+        reportedNoDisplay_ = true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    if (useRenderer_) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    interruptInstalled_ = sigaction(SIGINT, &action, &oldInterrupt_) == 0;
+    return true;
+}
+
+void SdlBackend::CloseDisplay() {
+    if (interruptInstalled_) sigaction(SIGINT, &oldInterrupt_, nullptr);
+    interruptInstalled_ = false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    shadow_ = nullptr;
+    window_ = nullptr;
+    frame_ = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlBackend::Shutdown() {
+    if (audio_.Device) SDL_CloseAudioDevice(audio_.Device);
+    audio_.Device = 0;
+    CloseDisplay();
+    SDL_Quit();
+}
+
+void SdlBackend::SetColours(const SDL_PixelFormat* format) {
+    const int planes = frame_ ? frame_->Planes : 4;
+    if (coloursFormat_ == format->format && coloursPlanes_ == planes) return;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb c = planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
+        colours_[i] = SDL_MapRGB(format, c.R, c.G, c.B);
+    }
+    coloursFormat_ = format->format;
+    coloursPlanes_ = planes;
+}
+
+void SdlBackend::Present(const Framebuffer& framebuffer) {
+    frame_ = &framebuffer;
+    if (!window_) return;
+    if (renderer_) {
+        DrawWithRenderer(framebuffer);
+    } else {
+        Draw(framebuffer);
+    }
+}
+
+// Scales the frame straight into the window's own surface (no GPU, no extra copy).
+void SdlBackend::Draw(const Framebuffer& framebuffer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
+            if (shadow_) SDL_FreeSurface(shadow_);
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                     SDL_PIXELFORMAT_XRGB8888);
+            clearBars_ = true;
+            if (!shadow_) return;
+        }
+        target = shadow_;
+    }
+    const Rect picture =
+        sdl::PictureRect(framebuffer.Width, framebuffer.Height, target->w, target->h);
+    if (clearBars_ || picture.X != picture_.X || picture.Y != picture_.Y ||
+        picture.W != picture_.W || picture.H != picture_.H) {
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        clearBars_ = false;
+    }
+    picture_ = picture;
+    SetColours(target->format);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    sdl::ScaleFrame(framebuffer, colours_, static_cast<uint32_t*>(target->pixels),
+                    target->pitch / 4, picture);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+}
+
+// The same picture through an SDL renderer: the frame as a texture, scaled on the GPU.
+void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
+    int texW = 0, texH = 0;
+    if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &texW, &texH);
+    if (!texture_ || texW != framebuffer.Width || texH != framebuffer.Height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              framebuffer.Width, framebuffer.Height);
+        if (!texture_) return;
+    }
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_XRGB8888);
+    SetColours(format);
+    SDL_FreeFormat(format);
+    row_.resize(framebuffer.Pixels.size());
+    for (size_t i = 0; i < framebuffer.Pixels.size(); ++i)
+        row_[i] = colours_[framebuffer.Pixels[i]];
+    SDL_UpdateTexture(texture_, nullptr, row_.data(), framebuffer.Width * 4);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    picture_ = sdl::PictureRect(framebuffer.Width, framebuffer.Height, outW, outH);
+    const SDL_Rect destination{picture_.X, picture_.Y, picture_.W, picture_.H};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::Repaint() {
+    clearBars_ = true;
+    if (frame_) Present(*frame_);
+}
+
+void SdlBackend::Pump() {
+    if (Interrupted) Halt(BreakExitCode);
+    if (!window_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    ResolvePendingKey();
+    if (Interrupted) Halt(BreakExitCode);
+}
+
+void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(ms);
+    if (kind == WaitKind::Pause) Pump();
+    for (;;) {
+        const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) break;
+        const int timeout = static_cast<int>((left + 999) / 1000);
+        SDL_Event event;
+        if (window_) {
+            if (SDL_WaitEventTimeout(&event, timeout)) {
+                Handle(event);
+                Pump();
+            }
+        } else {
+            SDL_Delay(static_cast<Uint32>(timeout));
+        }
+        if (Interrupted) Halt(BreakExitCode);
+    }
+}
+
+void SdlBackend::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            Halt(BreakExitCode);
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    Repaint();
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    buttons_ = 0;
+                    SetMouseButtons(0);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            KeyDown(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            TextInput(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            Motion(event.motion);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const uint16_t bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                                 : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                                 : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                            : 0;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                buttons_ |= bit;
+            } else {
+                buttons_ &= static_cast<uint16_t>(~bit);
+            }
+            SetMouseButtons(buttons_);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
+    ResolvePendingKey();
+    swallowText_ = false;
+    const SDL_Scancode code = key.keysym.scancode;
+    const sdl::KeyMods mods = sdl::ModsFromSdl(key.keysym.mod);
+    if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && mods.Alt) {
+        if (!key.repeat) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            clearBars_ = true;
+        }
+        swallowText_ = true;
+        return;
+    }
+    if (code == SDL_SCANCODE_PAUSE && mods.Ctrl) Halt(BreakExitCode);
+    const std::optional<KeyStroke> stroke = sdl::BiosKey(code, mods);
+    if (!stroke) {
+        // A key the BIOS did not know may still type a character (one put on the keyboard
+        // by a tool, say); a known combination that gave nothing types nothing.
+        swallowText_ = code != SDL_SCANCODE_UNKNOWN;
+        return;
+    }
+    if (sdl::TypesText(code, mods)) {
+        pending_.Waiting = true;
+        pending_.Fallback = *stroke;
+        pending_.Dead = (key.keysym.sym & SDLK_SCANCODE_MASK) != 0;
+        return;
+    }
+    PushBiosKey(stroke->Char, stroke->Scan);
+    swallowText_ = true;
+}
+
+void SdlBackend::TextInput(const char* text) {
+    if (swallowText_ && !pending_.Waiting) return;
+    const std::string bytes = FromUtf8(text);
+    for (const char c : bytes) {
+        const uint8_t scan = pending_.Waiting ? pending_.Fallback.Scan : 0;
+        PushBiosKey(static_cast<uint8_t>(c), scan);
+        pending_.Waiting = false;
+    }
+    swallowText_ = true;
+}
+
+// A key that should have typed a character but whose text never came gives what the BIOS
+// gave; an accent key, which only changes the next letter, gives nothing.
+void SdlBackend::ResolvePendingKey() {
+    if (pending_.Waiting && !pending_.Dead)
+        PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
+    pending_.Waiting = false;
+}
+
+// Motion in window pixels becomes mickeys: one per framebuffer pixel the pointer crossed.
+void SdlBackend::Motion(const SDL_MouseMotionEvent& motion) {
+    if (!frame_ || picture_.W <= 0 || picture_.H <= 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return;
+    restX_ += static_cast<int64_t>(motion.xrel) * frame_->Width;
+    restY_ += static_cast<int64_t>(motion.yrel) * frame_->Height;
+    const int64_t dx = restX_ / picture_.W;
+    const int64_t dy = restY_ / picture_.H;
+    restX_ -= dx * picture_.W;
+    restY_ -= dy * picture_.H;
+    if (dx || dy) AddMouseMotion(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+}
+
+void SdlBackend::OpenAudio() {
+    if (audio_.Device || audio_.Failed) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio_.Failed = true;
+        return;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have = {};
+    audio_.Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!audio_.Device) {
+        audio_.Failed = true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    audio_.Track.Rate = have.freq;
+    audio_.Samples = have.samples;
+    audio_.OpenedCount = SDL_GetPerformanceCounter();
+    SDL_PauseAudioDevice(audio_.Device, 0);
+}
+
+void SdlBackend::Speaker(uint16_t hz) {
+    if (Settings.Mute) return;
+    if (hz) OpenAudio();
+    if (!audio_.Device) return;
+    const uint64_t elapsed = SDL_GetPerformanceCounter() - audio_.OpenedCount;
+    const uint64_t time = static_cast<uint64_t>(static_cast<double>(elapsed) * audio_.Track.Rate /
+                                                SDL_GetPerformanceFrequency());
+    SDL_LockAudioDevice(audio_.Device);
+    audio_.Track.Changes.push_back({time, hz});
+    SDL_UnlockAudioDevice(audio_.Device);
+}
+
+// Renders the block that covers the last block's worth of time, so that tones changed
+// between two callbacks start and stop at their own samples, one block late.
+void SdlBackend::AudioCallback(void* self, Uint8* stream, int length) {
+    Audio& audio = static_cast<SdlBackend*>(self)->audio_;
+    const int count = length / 2;
+    const uint64_t elapsed = SDL_GetPerformanceCounter() - audio.OpenedCount;
+    const auto now = static_cast<uint64_t>(static_cast<double>(elapsed) * audio.Track.Rate /
+                                           SDL_GetPerformanceFrequency());
+    const uint64_t start = now > static_cast<uint64_t>(count) ? now - count : 0;
+    // Keep the blocks back to back unless the clocks drifted more than a block apart.
+    if (audio.Rendered + count < start || audio.Rendered > start + count) audio.Rendered = start;
+    audio.Track.Render(reinterpret_cast<int16_t*>(stream), count, audio.Rendered);
+    audio.Rendered += count;
+}
+
+}  // namespace
+
+void UseSdl() {
+    if (Settings.Mono == "amber") {
+        MonoColour = {0xFF, 0xB0, 0x00};
+    } else if (Settings.Mono == "green") {
+        MonoColour = {0x33, 0xFF, 0x33};
+    } else {
+        MonoColour = {0xFF, 0xFF, 0xFF};
+    }
+    SetBackend(std::make_unique<SdlBackend>());
+}
+
+}  // namespace platform
