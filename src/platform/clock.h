@@ -8,12 +8,14 @@ namespace platform {
 // Display refresh period used to pace presents (at most one present per refresh).
 constexpr uint32_t RefreshMs = 16;
 
-void Pause(uint16_t ms);   // the run time's Delay: presents what was drawn, then waits
-uint32_t Milliseconds();   // time since start
+void Pause(uint16_t ms);  // the run time's Delay: presents what was drawn, then waits
+uint32_t Milliseconds();  // time since start
 
 // One input poll: takes in events, presents a changed frame (waiting for the next refresh if
 // one was presented less than a refresh ago), otherwise sleeps about a millisecond.
 void PollTick();
+// Forgets when the last frame was presented (a new backend starts its own clock).
+void ResetPacing();
 
 // Ends the program with the exit code after the backend has shut down (screenshot, display,
 // audio). Standard output is flushed first.

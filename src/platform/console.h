@@ -14,8 +14,8 @@ void InitConsole();
 // Reads one line (without its line end) from the console; false at end of input.
 bool ReadConsoleLine(std::string& line);
 
-// Headless runs and tests: console lines to read instead of standard input, and a copy of
-// everything written to the console (as Kamenický bytes).
+// Headless runs and tests: console lines (UTF-8, as typed) to read instead of standard input,
+// and a copy of everything written to the console (as Kamenický bytes).
 void SetConsoleInput(std::vector<std::string> lines);
 struct ConsoleCapture {
     bool Enabled = false;

@@ -4,14 +4,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+struct FileCloser {
+    void operator()(std::FILE* handle) const { std::fclose(handle); }
+};
+
+// A file variable. It closes itself when it goes away, so a file left open on an error path
+// is not lost.
 struct DosFile {
-    std::string Name;
-    std::FILE* Handle = nullptr;
+    std::string Name;  // as assigned, in Kamenický
+    std::unique_ptr<std::FILE, FileCloser> Handle;
 };
 
 // I/O result codes used here.
@@ -23,6 +30,7 @@ enum : uint16_t {
     ioFileNotOpen = 103,
 };
 
+// Names are DOS names in Kamenický; a backslash separates directories.
 void Assign(DosFile& file, std::string_view name);
 void Reset(DosFile& file);  // open for reading, record size 1
 void Close(DosFile& file);

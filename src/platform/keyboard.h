@@ -1,6 +1,7 @@
 // The BIOS keyboard: a buffer of 15 keystrokes, each a character and a scan code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 

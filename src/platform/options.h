@@ -14,15 +14,16 @@ struct Options {
     std::string Mono = "white";
     bool Mute = false;
     bool Headless = false;
-    std::string Keys;        // key script file
+    std::string Keys;  // key script file
     std::optional<uint32_t> Seed;
     std::string Screenshot;  // PNG written at the end
     std::string Record;      // game record file
 };
 extern Options Settings;
 
-// Parses the options into Settings. On --help or a bad option it prints to standard output
-// (help) or standard error (error) and returns the exit code to end with; otherwise nullopt.
+// Parses the options into Settings (from their start values) and hands --seed to the random
+// numbers. On --help or a bad option it prints to standard output (help) or standard error
+// (error) and returns the exit code to end with (0 or 2); otherwise nullopt.
 std::optional<int> ParseOptions(int argc, char** argv);
 std::string OptionsHelp();
 

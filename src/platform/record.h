@@ -6,7 +6,10 @@
 
 namespace platform {
 
-void OpenRecord(const std::string& path);
+// Starts a fresh record file; false (with a message on standard error) when it cannot be
+// written, and the game then runs without a record.
+bool OpenRecord(const std::string& path);
+void CloseRecord();
 // Appends one line (without its line end); does nothing when no record is open.
 void RecordEvent(std::string_view line);
 

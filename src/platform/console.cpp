@@ -1,0 +1,77 @@
+#include "platform/console.h"
+
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <streambuf>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+ConsoleCapture Captured;
+
+namespace {
+
+// Standard output as the text console: Kamenický bytes in, UTF-8 out to the real stdout.
+class ConsoleBuffer final : public std::streambuf {
+  public:
+    explicit ConsoleBuffer(std::streambuf* out) : Out(out) {}
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const char byte = traits_type::to_char_type(ch);
+        return xsputn(&byte, 1) == 1 ? ch : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const std::string_view bytes(text, static_cast<size_t>(count));
+        if (Captured.Enabled) Captured.Text += bytes;
+        const std::string utf8 = ToUtf8(bytes);
+        const auto size = static_cast<std::streamsize>(utf8.size());
+        return Out->sputn(utf8.data(), size) == size ? count : 0;
+    }
+
+    int sync() override { return Out->pubsync(); }
+
+  private:
+    std::streambuf* Out;
+};
+
+std::optional<ConsoleBuffer> Console;
+std::optional<std::deque<std::string>> ScriptedLines;
+
+void StripLineEnd(std::string& line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+}
+
+}  // namespace
+
+void InitConsole() {
+    if (Console) return;
+    Console.emplace(std::cout.rdbuf());
+    std::cout.rdbuf(&*Console);
+}
+
+bool ReadConsoleLine(std::string& line) {
+    std::cout.flush();
+    std::string typed;
+    if (ScriptedLines) {
+        if (ScriptedLines->empty()) return false;
+        typed = std::move(ScriptedLines->front());
+        ScriptedLines->pop_front();
+    } else if (!std::getline(std::cin, typed)) {
+        return false;
+    }
+    StripLineEnd(typed);
+    line = FromUtf8(typed);
+    return true;
+}
+
+void SetConsoleInput(std::vector<std::string> lines) {
+    ScriptedLines.emplace(std::make_move_iterator(lines.begin()),
+                          std::make_move_iterator(lines.end()));
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/headless/headless.h"
+
+#include <iostream>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/mouse.h"
+#include "platform/options.h"
+#include "platform/png.h"
+
+namespace platform::headless {
+
+HeadlessState Headless;
+
+namespace {
+
+constexpr uint32_t DryScriptLimitMs = 10'000;
+
+bool ScreenshotWritten = false;
+
+// Writes --screenshot once per run, whichever comes first: the dry script or the shutdown.
+void WriteScreenshot() {
+    if (ScreenshotWritten || Settings.Screenshot.empty()) return;
+    ScreenshotWritten = true;
+    if (!SavePng(Display, Settings.Screenshot))
+        std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
+}
+
+void EndDryScript() {
+    WriteScreenshot();
+    std::cerr << "key script ended\n";
+    Halt(ScriptEndExitCode);
+}
+
+class HeadlessBackend final : public Backend {
+  public:
+    bool OpenDisplay(const Framebuffer&) override {
+        if (Headless.FailOpens > 0) {
+            --Headless.FailOpens;
+            return false;
+        }
+        Headless.DisplayOpen = true;
+        return true;
+    }
+
+    void CloseDisplay() override { Headless.DisplayOpen = false; }
+    void Present(const Framebuffer&) override { ++Headless.Presents; }
+    uint32_t Ticks() override { return Headless.Now; }
+
+    // Time passes at once. Polling with nothing left in the script counts towards its end; a
+    // timed pause shows that the program is still doing something by itself.
+    void Wait(uint32_t ms, WaitKind kind) override {
+        Headless.Now += ms;
+        if (kind == WaitKind::Pause) {
+            Headless.IdlePolling = 0;
+            return;
+        }
+        if (!KeyScriptDry()) return;
+        Headless.IdlePolling += ms;
+        if (Headless.IdlePolling < DryScriptLimitMs) return;
+        Headless.IdlePolling = 0;
+        if (OnScriptEnd) OnScriptEnd();
+    }
+
+    void Pump() override { PumpKeyScript(Headless.Now); }
+    void Speaker(uint16_t hz) override { Headless.ToneLog.push_back({Headless.Now, hz}); }
+    void Shutdown() override { WriteScreenshot(); }
+};
+
+}  // namespace
+
+std::function<void()> OnScriptEnd = EndDryScript;
+
+void UseHeadless() {
+    SetBackend(std::make_unique<HeadlessBackend>());
+    Headless = HeadlessState{};
+    Keyboard = KeyboardState{};
+    Mouse = MouseState{};
+    Script = KeyScriptState{};
+    ScreenshotWritten = false;
+    ResetPacing();
+}
+
+bool LoadKeyScript(std::string_view script, std::string& error) {
+    return QueueKeyScript(script, error);
+}
+
+bool ScriptDry() {
+    return KeyScriptDry();
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,323 @@
+#include "platform/keyscript.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/codepage.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/png.h"
+
+namespace platform {
+
+KeyScriptState Script;
+
+namespace {
+
+struct Press {
+    uint8_t Char, Scan;
+};
+
+// A named key as the PC keyboard BIOS reports it, alone and with each modifier.
+struct NamedKey {
+    std::string_view Name;
+    Press Plain, Shift, Ctrl, Alt;
+};
+
+constexpr std::array<NamedKey, 27> NamedKeys = {{
+    {"Enter", {0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0, 0x1C}},
+    {"Esc", {0x1B, 0x01}, {0x1B, 0x01}, {0x1B, 0x01}, {0, 0x01}},
+    {"Tab", {0x09, 0x0F}, {0, 0x0F}, {0, 0x94}, {0, 0xA5}},
+    {"Space", {0x20, 0x39}, {0x20, 0x39}, {0x20, 0x39}, {0x20, 0x39}},
+    {"Backspace", {0x08, 0x0E}, {0x08, 0x0E}, {0x7F, 0x0E}, {0, 0x0E}},
+    {"Up", {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},
+    {"Down", {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},
+    {"Left", {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},
+    {"Right", {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},
+    {"Home", {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},
+    {"End", {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},
+    {"PgUp", {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},
+    {"PgDn", {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},
+    {"Ins", {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},
+    {"Del", {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},
+    {"F1", {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},
+    {"F2", {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},
+    {"F3", {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},
+    {"F4", {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},
+    {"F5", {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},
+    {"F6", {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},
+    {"F7", {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
+    {"F8", {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
+    {"F9", {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},
+    {"F10", {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},
+    {"F11", {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},
+    {"F12", {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},
+}};
+
+// Scan codes of the US layout's keys for the printable ASCII characters 0x20..0x7E.
+constexpr std::array<uint8_t, 95> AsciiScan = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
+    0x35,  // space ! " # $ % & ' ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,  // 0..9
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                    // : ; < = > ? @
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // A..Z
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                // [ \ ] ^ _ `
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // a..z
+    0x1A, 0x2B, 0x1B, 0x29,                                            // { | } ~
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Alt, Ctrl and Shift with a letter or (Alt only) a digit.
+bool LetterKey(char modifier, char key, uint8_t& ch, uint8_t& scan) {
+    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    if (lower >= 'a' && lower <= 'z') {
+        scan = AsciiScan[lower - 0x20];
+        ch = modifier == 'a'   ? 0
+             : modifier == 'c' ? static_cast<uint8_t>(lower - 'a' + 1)
+                               : static_cast<uint8_t>(lower - 'a' + 'A');
+        return true;
+    }
+    if (modifier == 'a' && key >= '0' && key <= '9') {
+        ch = 0;
+        scan = static_cast<uint8_t>(key == '0' ? 0x81 : 0x78 + (key - '1'));
+        return true;
+    }
+    return false;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& number) {
+    if (text.empty() || text.front() == '+') return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+struct Parser {
+    std::string_view Text;
+    size_t Pos = 0;
+    int Line = 1;
+    std::vector<ScriptToken>& Tokens;
+    std::string& Error;
+
+    bool Fail(std::string_view what, std::string_view token) {
+        Error = "line " + std::to_string(Line) + ": " + std::string(what) + " '" +
+                std::string(token) + "'";
+        return false;
+    }
+
+    void SkipBlanksAndComments() {
+        while (Pos < Text.size()) {
+            const char ch = Text[Pos];
+            if (ch == '\n') {
+                ++Line;
+                ++Pos;
+            } else if (ch == '#') {
+                while (Pos < Text.size() && Text[Pos] != '\n') ++Pos;
+            } else if (std::isspace(static_cast<unsigned char>(ch))) {
+                ++Pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    bool AtTokenEnd() const {
+        return Pos >= Text.size() || Text[Pos] == '#' ||
+               std::isspace(static_cast<unsigned char>(Text[Pos]));
+    }
+
+    bool ParseText() {
+        const size_t start = Pos++;
+        const size_t close = Text.find('"', Pos);
+        const size_t lineEnd = Text.find('\n', Pos);
+        if (close == std::string_view::npos ||
+            (lineEnd != std::string_view::npos && lineEnd < close))
+            return Fail("unterminated text", Text.substr(start, lineEnd - start));
+        const std::string_view body = Text.substr(Pos, close - Pos);
+        Pos = close + 1;
+        if (!AtTokenEnd()) {
+            while (!AtTokenEnd()) ++Pos;
+            return Fail("malformed token", Text.substr(start, Pos - start));
+        }
+        for (size_t i = 0; i < body.size();) {
+            const size_t from = i;
+            char32_t c = 0;
+            const int code = DecodeUtf8(body, i, c) ? codepage_detail::Encode(c) : -1;
+            if (code <= 0) return Fail("character without a code", body.substr(from, i - from));
+            ScriptToken token;
+            token.Line = Line;
+            KeyForChar(static_cast<uint8_t>(code), token.Char, token.Scan);
+            Tokens.push_back(token);
+        }
+        return true;
+    }
+
+    bool ParseWord(std::string_view word) {
+        ScriptToken token;
+        token.Line = Line;
+        const size_t colon = word.find(':');
+        const std::string_view head = word.substr(0, colon);
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view{} : word.substr(colon + 1);
+        if (colon == std::string_view::npos) {
+            if (!KeyByName(word, token.Char, token.Scan)) return Fail("unknown token", word);
+            token.Type = ScriptToken::Key;
+        } else if (head == "mouse") {
+            const size_t comma = value.find(',');
+            token.Type = ScriptToken::Motion;
+            if (comma == std::string_view::npos || !ParseNumber(value.substr(0, comma), token.DX) ||
+                !ParseNumber(value.substr(comma + 1), token.DY) || token.DX < -32767 ||
+                token.DX > 32767 || token.DY < -32767 || token.DY > 32767)
+                return Fail("bad mouse motion (mouse:DX,DY)", word);
+        } else if (head == "buttons") {
+            token.Type = ScriptToken::Buttons;
+            if (!ParseNumber(value, token.ButtonBits) || token.ButtonBits > 7)
+                return Fail("bad buttons (buttons:0..7)", word);
+        } else if (head == "wait") {
+            token.Type = ScriptToken::Wait;
+            if (!ParseNumber(value, token.Ms) || token.Ms > 3'600'000)
+                return Fail("bad wait (wait:MS, at most an hour)", word);
+        } else if (head == "shot") {
+            token.Type = ScriptToken::Shot;
+            if (value.empty()) return Fail("screenshot without a file name", word);
+            token.File = value;
+        } else {
+            return Fail("unknown token", word);
+        }
+        Tokens.push_back(std::move(token));
+        return true;
+    }
+
+    bool Run() {
+        for (SkipBlanksAndComments(); Pos < Text.size(); SkipBlanksAndComments()) {
+            if (Text[Pos] == '"') {
+                if (!ParseText()) return false;
+                continue;
+            }
+            const size_t start = Pos;
+            while (!AtTokenEnd() && Text[Pos] != '"') ++Pos;
+            while (!AtTokenEnd()) ++Pos;
+            if (!ParseWord(Text.substr(start, Pos - start))) return false;
+        }
+        return true;
+    }
+};
+
+void Deliver(const ScriptToken& token) {
+    switch (token.Type) {
+        case ScriptToken::Key:
+            PushBiosKey(token.Char, token.Scan);
+            break;
+        case ScriptToken::Motion:
+            AddMouseMotion(token.DX, token.DY);
+            break;
+        case ScriptToken::Buttons:
+            SetMouseButtons(token.ButtonBits);
+            break;
+        case ScriptToken::Shot:
+            if (!SavePng(Display, token.File))
+                std::cerr << "rubavec: cannot write the screenshot '" << token.File << "'\n";
+            break;
+        case ScriptToken::Wait:
+            break;
+    }
+}
+
+}  // namespace
+
+bool KeyByName(std::string_view name, uint8_t& ch, uint8_t& scan) {
+    char modifier = 0;
+    for (const auto& [prefix, code] : {std::pair{"Shift+", 's'}, {"Ctrl+", 'c'}, {"Alt+", 'a'}}) {
+        const std::string_view p = prefix;
+        if (name.size() > p.size() && SameName(name.substr(0, p.size()), p)) {
+            modifier = code;
+            name.remove_prefix(p.size());
+            break;
+        }
+    }
+    for (const NamedKey& key : NamedKeys) {
+        if (!SameName(key.Name, name)) continue;
+        const Press press = modifier == 's'   ? key.Shift
+                            : modifier == 'c' ? key.Ctrl
+                            : modifier == 'a' ? key.Alt
+                                              : key.Plain;
+        ch = press.Char;
+        scan = press.Scan;
+        return true;
+    }
+    return modifier != 0 && name.size() == 1 && LetterKey(modifier, name[0], ch, scan);
+}
+
+void KeyForChar(uint8_t ch, uint8_t& outChar, uint8_t& scan) {
+    outChar = ch;
+    scan = 0;
+    if (ch >= 0x20 && ch <= 0x7E) scan = AsciiScan[ch - 0x20];
+    if (ch == 0x0D) scan = 0x1C;
+    if (ch == 0x1B) scan = 0x01;
+    if (ch == 0x09) scan = 0x0F;
+    if (ch == 0x08) scan = 0x0E;
+}
+
+bool ParseKeyScript(std::string_view text, std::vector<ScriptToken>& tokens, std::string& error) {
+    tokens.clear();
+    error.clear();
+    Parser parser{.Text = text, .Tokens = tokens, .Error = error};
+    if (parser.Run()) return true;
+    tokens.clear();
+    return false;
+}
+
+bool QueueKeyScript(std::string_view text, std::string& error) {
+    std::vector<ScriptToken> tokens;
+    if (!ParseKeyScript(text, tokens, error)) return false;
+    for (ScriptToken& token : tokens) Script.Tokens.push_back(std::move(token));
+    return true;
+}
+
+bool QueueKeyScriptFile(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+        error = "cannot read the key script '" + path + "'";
+        return false;
+    }
+    if (QueueKeyScript(text.str(), error)) return true;
+    error = path + ", " + error;
+    return false;
+}
+
+bool KeyScriptDry() {
+    return Script.Tokens.empty();
+}
+
+void PumpKeyScript(uint32_t now) {
+    if (!Keyboard.Buffer.empty()) return;
+    // Waits count from the poll that reaches them, when the program has taken every key.
+    while (!Script.Tokens.empty() && Script.Tokens.front().Type == ScriptToken::Wait) {
+        const uint32_t from = Script.Due > now ? Script.Due : now;
+        Script.Due = from + Script.Tokens.front().Ms;
+        Script.Tokens.pop_front();
+    }
+    if (Script.Tokens.empty() || now < Script.Due) return;
+    const ScriptToken token = std::move(Script.Tokens.front());
+    Script.Tokens.pop_front();
+    Deliver(token);
+}
+
+}  // namespace platform

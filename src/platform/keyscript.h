@@ -1,0 +1,52 @@
+// Key scripts: keys, typed text, mouse motion and buttons, waits and screenshots, fed to the
+// emulated PC as if a person typed them. Any backend may feed one (headless runs always do).
+//
+// Tokens are separated by whitespace; '#' outside a text starts a comment to the line end.
+//   Enter Esc Tab Space Backspace Up Down Left Right Home End PgUp PgDn Ins Del F1..F12,
+//   with Shift+, Ctrl+ or Alt+ (also Alt+A, Ctrl+C, Alt+1): one key press each;
+//   "text": each character typed (a backslash is an ordinary character);
+//   mouse:DX,DY  motion in mickeys;   buttons:B  button bits from now on (1 left, 2 right,
+//   4 middle);   wait:MS  the next token comes MS ms later;   shot:FILE  a PNG of the screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScriptToken {
+    enum Kind : uint8_t { Key, Motion, Buttons, Wait, Shot } Type = Key;
+    uint8_t Char = 0, Scan = 0;  // Key
+    int32_t DX = 0, DY = 0;      // Motion
+    uint16_t ButtonBits = 0;     // Buttons
+    uint32_t Ms = 0;             // Wait
+    std::string File;            // Shot
+    int Line = 0;                // where the script says it
+};
+
+struct KeyScriptState {
+    std::deque<ScriptToken> Tokens;  // still to deliver
+    uint32_t Due = 0;                // the next token is not delivered before this time
+};
+extern KeyScriptState Script;
+
+// The key press a key name stands for ("Enter", "Alt+F1", "ctrl+c"); false if there is none.
+bool KeyByName(std::string_view name, uint8_t& ch, uint8_t& scan);
+// The key press that types a Kamenický character: ASCII with its scan code, others with 0.
+void KeyForChar(uint8_t ch, uint8_t& outChar, uint8_t& scan);
+
+// Parses a whole script; on error the message names the line and the token.
+bool ParseKeyScript(std::string_view text, std::vector<ScriptToken>& tokens, std::string& error);
+// Parses a script and appends it to the queue; a script with an error queues nothing.
+bool QueueKeyScript(std::string_view text, std::string& error);
+bool QueueKeyScriptFile(const std::string& path, std::string& error);
+bool KeyScriptDry();
+
+// Called by a backend's Pump at time now: delivers at most one due token, and only while the
+// keyboard buffer is empty, so the script waits for the program as a person would.
+void PumpKeyScript(uint32_t now);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/mouse.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+MouseState Mouse;
+
+namespace {
+
+void ClampPosition() {
+    Mouse.X = std::clamp(Mouse.X, Mouse.MinX, Mouse.MaxX);
+    Mouse.Y = std::clamp(Mouse.Y, Mouse.MinY, Mouse.MaxY);
+}
+
+// The driver takes the range limits in either order.
+void SetRange(int32_t& min, int32_t& max, uint16_t a, uint16_t b) {
+    min = static_cast<int16_t>(a);
+    max = static_cast<int16_t>(b);
+    if (min > max) std::swap(min, max);
+    ClampPosition();
+}
+
+uint16_t Counter(int32_t& mickeys) {
+    constexpr int32_t low = std::numeric_limits<int16_t>::min();
+    constexpr int32_t high = std::numeric_limits<int16_t>::max();
+    const auto value = static_cast<int16_t>(std::clamp(mickeys, low, high));
+    mickeys = 0;
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+// The pointer follows the motion one pixel per mickey, inside the ranges.
+void AddMouseMotion(int32_t dx, int32_t dy) {
+    Mouse.MickeysX += dx;
+    Mouse.MickeysY += dy;
+    Mouse.X += dx;
+    Mouse.Y += dy;
+    ClampPosition();
+}
+
+void SetMouseButtons(uint16_t buttons) {
+    Mouse.Buttons = buttons & 7;
+}
+
+void MouseInterrupt(MouseRegisters& regs) {
+    const uint16_t function = regs.AX;
+    if (function == 3) PollTick();
+    if (!Mouse.Present) {
+        // No driver: the reset says so, and every reading is zero.
+        if (function == 0) regs.AX = 0;
+        if (function == 3 || function == 11) regs.BX = regs.CX = regs.DX = 0;
+        return;
+    }
+    switch (function) {
+        case 0:
+            Mouse.MinX = 0, Mouse.MaxX = 639, Mouse.MinY = 0, Mouse.MaxY = 199;
+            Mouse.X = 320, Mouse.Y = 100;
+            Mouse.MickeysX = Mouse.MickeysY = 0;
+            regs.AX = 0xFFFF;
+            regs.BX = 3;
+            break;
+        case 3:
+            regs.BX = Mouse.Buttons;
+            regs.CX = static_cast<uint16_t>(Mouse.X);
+            regs.DX = static_cast<uint16_t>(Mouse.Y);
+            break;
+        case 4:
+            Mouse.X = static_cast<int16_t>(regs.CX);
+            Mouse.Y = static_cast<int16_t>(regs.DX);
+            ClampPosition();
+            break;
+        case 7:
+            SetRange(Mouse.MinX, Mouse.MaxX, regs.CX, regs.DX);
+            break;
+        case 8:
+            SetRange(Mouse.MinY, Mouse.MaxY, regs.CX, regs.DX);
+            break;
+        case 11:
+            regs.CX = Counter(Mouse.MickeysX);
+            regs.DX = Counter(Mouse.MickeysY);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace platform

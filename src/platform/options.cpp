@@ -1,0 +1,133 @@
+#include "platform/options.h"
+
+#include <array>
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "platform/random.h"
+
+namespace platform {
+
+Options Settings;
+
+namespace {
+
+constexpr std::array<std::string_view, 10> AdapterNames = {
+    "vga", "ega", "ega64", "egamono", "herc", "mcga", "cga", "ibm8514", "att400", "pc3270"};
+constexpr std::array<std::string_view, 3> MonoNames = {"white", "amber", "green"};
+constexpr int MaxScale = 16;
+
+template <size_t N>
+bool OneOf(const std::array<std::string_view, N>& names, std::string_view value) {
+    for (std::string_view name : names)
+        if (name == value) return true;
+    return false;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& number) {
+    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+int Refuse(const std::string& message) {
+    std::cerr << "rubavec: " << message << "\nTry 'rubavec --help' for the options.\n";
+    return 2;
+}
+
+// Applies one option; returns an error message, or an empty string when it was good.
+std::string Apply(std::string_view name, std::optional<std::string_view> value) {
+    const auto needsValue = [&](std::string_view what) -> std::string {
+        return "option '--" + std::string(name) + "' needs " + std::string(what);
+    };
+    const auto bad = [&](std::string_view what) {
+        return "bad value '" + std::string(*value) + "' for '--" + std::string(name) +
+               "': " + std::string(what);
+    };
+    const bool flag = name == "fullscreen" || name == "mute" || name == "headless";
+    if (flag) {
+        if (value) return "option '--" + std::string(name) + "' takes no value";
+        if (name == "fullscreen") Settings.Fullscreen = true;
+        if (name == "mute") Settings.Mute = true;
+        if (name == "headless") Settings.Headless = true;
+        return {};
+    }
+    if (name == "adapter") {
+        if (!value) return needsValue("an adapter name");
+        if (!OneOf(AdapterNames, *value))
+            return bad("one of vga, ega, ega64, egamono, herc, mcga, cga, ibm8514, att400, pc3270");
+        Settings.Adapter = *value;
+    } else if (name == "scale") {
+        if (!value) return needsValue("a number");
+        int scale = 0;
+        if (!ParseNumber(*value, scale) || scale < 1 || scale > MaxScale)
+            return bad("a whole number from 1 to 16");
+        Settings.Scale = scale;
+    } else if (name == "mono") {
+        if (!value) return needsValue("a colour");
+        if (!OneOf(MonoNames, *value)) return bad("one of white, amber, green");
+        Settings.Mono = *value;
+    } else if (name == "seed") {
+        if (!value) return needsValue("a number");
+        uint32_t seed = 0;
+        if (!ParseNumber(*value, seed)) return bad("a whole number from 0 to 4294967295");
+        Settings.Seed = seed;
+    } else if (name == "keys" || name == "screenshot" || name == "record") {
+        if (!value || value->empty()) return needsValue("a file name");
+        std::string& target = name == "keys"         ? Settings.Keys
+                              : name == "screenshot" ? Settings.Screenshot
+                                                     : Settings.Record;
+        target = *value;
+    } else {
+        return "unknown option '--" + std::string(name) + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string OptionsHelp() {
+    return "Usage: rubavec [OPTION]...\n"
+           "The board game on an emulated PC; these options set up the PC.\n"
+           "\n"
+           "  --adapter=NAME       graphics adapter: vga (default), ega, ega64, egamono, herc,\n"
+           "                       mcga, cga, ibm8514, att400, pc3270\n"
+           "  --scale=N            window size as a whole multiple (1 to 16)\n"
+           "  --fullscreen         start in fullscreen\n"
+           "  --mono=COLOUR        lit pixels on monochrome adapters: white, amber or green\n"
+           "  --mute               the speaker stays silent\n"
+           "  --headless           no window and no audio; virtual time\n"
+           "  --keys=FILE          key script typed into the keyboard and mouse\n"
+           "  --seed=N             seed every game's random numbers with N\n"
+           "  --screenshot=FILE    write the screen as PNG when the program ends\n"
+           "  --record=FILE        write the game record\n"
+           "  --help               show this help\n";
+}
+
+std::optional<int> ParseOptions(int argc, char** argv) {
+    Settings = Options{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << OptionsHelp();
+            std::cout.flush();
+            return 0;
+        }
+        if (arg.size() <= 2 || arg.substr(0, 2) != "--") {
+            if (arg.starts_with("-")) return Refuse("unknown option '" + std::string(arg) + "'");
+            return Refuse("unexpected argument '" + std::string(arg) + "'");
+        }
+        const std::string_view body = arg.substr(2);
+        const size_t equals = body.find('=');
+        std::optional<std::string_view> value;
+        if (equals != std::string_view::npos) value = body.substr(equals + 1);
+        const std::string error = Apply(body.substr(0, equals), value);
+        if (!error.empty()) return Refuse(error);
+    }
+    SetFixedSeed(Settings.Seed);
+    return std::nullopt;
+}
+
+}  // namespace platform

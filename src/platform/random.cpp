@@ -1,0 +1,33 @@
+#include "platform/random.h"
+
+#include <chrono>
+
+namespace platform {
+
+uint32_t RandSeed = 0;
+
+namespace {
+std::optional<uint32_t> FixedSeed;
+}
+
+void SetFixedSeed(std::optional<uint32_t> seed) {
+    FixedSeed = seed;
+}
+
+void Randomize() {
+    if (FixedSeed) {
+        RandSeed = *FixedSeed;
+        return;
+    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    RandSeed =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+// The run time's linear congruential generator; the high word of seed × range is the result.
+uint16_t Random(uint16_t range) {
+    RandSeed = RandSeed * 134775813u + 1u;
+    return static_cast<uint16_t>((static_cast<uint64_t>(RandSeed) * range) >> 32);
+}
+
+}  // namespace platform
