@@ -18,7 +18,7 @@ bool BiosKeyWaiting() {
 }
 
 KeyStroke BiosReadKey() {
-    while (Keyboard.Buffer.empty()) PollTick();
+    while (!BiosKeyWaiting()) PollTick();
     const KeyStroke key = Keyboard.Buffer.front();
     Keyboard.Buffer.pop_front();
     return key;

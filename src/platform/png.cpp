@@ -17,6 +17,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Errors jump back to the caller's setjmp without a message; warnings are dropped.
+[[noreturn]] void Fail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void Quiet(png_structp, png_const_charp) {}
 
 // The palette a framebuffer is shown in: 16 colours, or black and the lit colour.
@@ -35,7 +39,7 @@ std::vector<png_color> PaletteOf(const Framebuffer& framebuffer) {
 // setjmp and the calls that may jump.
 bool WriteRows(std::FILE* file, const Framebuffer& framebuffer,
                const std::vector<png_color>& colours, const std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -79,7 +83,7 @@ bool ReadHeader(png_structp png, png_infop info, ReadResult& result) {
 // Reads the image into pixels, which lives in the caller, so that a long jump leaves it intact.
 bool ReadImage(std::FILE* file, ReadResult& result, std::vector<uint8_t>& pixels,
                std::vector<png_bytep>& rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
