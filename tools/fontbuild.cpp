@@ -1,7 +1,7 @@
 // Builds the game's font file: 256 glyphs of 8x14 pixels in the Kamenický code page, 14 bytes
 // a glyph (row 0 first, bit 7 the leftmost pixel), taken from the console fonts of the system.
 //
-//   fontbuild [--fonts=DIR] OUTPUT
+//   fontbuild [--fonts=DIR] [--chart=FILE.png] OUTPUT
 //
 // The first source is a CP865 font without a Unicode table: its glyph positions are the code
 // page's. The second gives the remaining Czech and Slovak letters through its Unicode table.
@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/graph.h"
+#include "platform/png.h"
 
 namespace {
 
@@ -238,19 +240,65 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
+// Draws the glyphs of text at (x, y) of the framebuffer, scale pixels per font pixel.
+void DrawText(platform::Framebuffer& fb, const std::vector<uint8_t>& table, int x, int y, int scale,
+              std::string_view text, uint8_t colour) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int code = static_cast<uint8_t>(text[i]);
+        for (int row = 0; row < GlyphHeight; ++row)
+            for (int bit = 0; bit < 8; ++bit)
+                if (table[code * GlyphHeight + row] & (0x80 >> bit))
+                    for (int sy = 0; sy < scale; ++sy)
+                        for (int sx = 0; sx < scale; ++sx)
+                            fb.Pixels[(y + row * scale + sy) * fb.Width + x +
+                                      (static_cast<int>(i) * 8 + bit) * scale + sx] = colour;
+    }
+}
+
+// The 16x16 chart of all glyphs, cells touching as on the text screen, on a checkerboard so
+// that each cell can be told apart, and a few lines of sample text below it.
+bool WriteChart(const std::string& path, const std::vector<uint8_t>& table) {
+    using platform::operator""_k;
+    constexpr int scale = 3;
+    const std::string_view samples[] = {
+        "Příliš žluťoučký kůň úpěl ďábelské ódy."_k, "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY."_k,
+        "Ľubica, Ĺ ĺ ľ ŕ Ŕ ä ô Ô « » § ¼"_k,         "┌──┬──┐╔══╦══╗ ░▒▓█▄▀▌▐ ↑↓→← ○"_k,
+        "│  │  │║  ║  ║ ╒═╕ ╓─╖ αßΓπΣσµτ"_k,         "├──┼──┤╠══╬══╣ ╞═╡ ╟─╢ ±≥≤÷≈°√²"_k,
+        "└──┴──┘╚══╩══╝ ╘═╛ ╙─╜ ☺☻♥♦♣♠•◘"_k,
+    };
+    platform::Framebuffer fb;
+    fb.Width = 16 * 8 * scale + 2 * 8 * scale + 42 * 8 * 2;
+    fb.Height = 16 * GlyphHeight * scale;
+    fb.Pixels.assign(static_cast<size_t>(fb.Width) * fb.Height, 0);
+    for (int code = 0; code < GlyphCount; ++code) {
+        const int cx = (code % 16) * 8 * scale, cy = (code / 16) * GlyphHeight * scale;
+        const uint8_t back = ((code % 16) + (code / 16)) % 2 ? 1 : 8;
+        for (int y = 0; y < GlyphHeight * scale; ++y)
+            for (int x = 0; x < 8 * scale; ++x) fb.Pixels[(cy + y) * fb.Width + cx + x] = back;
+        const char ch = static_cast<char>(code);
+        DrawText(fb, table, cx, cy, scale, std::string_view(&ch, 1), 15);
+    }
+    const int textX = 18 * 8 * scale;
+    for (size_t line = 0; line < std::size(samples); ++line)
+        DrawText(fb, table, textX, static_cast<int>(line) * GlyphHeight * 2, 2, samples[line], 14);
+    return platform::SavePng(fb, path);
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: fontbuild [--fonts=DIR] OUTPUT\n");
+    std::fprintf(stderr, "usage: fontbuild [--fonts=DIR] [--chart=FILE.png] OUTPUT\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = "/usr/share/consolefonts", output;
+    std::string dir = "/usr/share/consolefonts", chart, output;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("--fonts=")) {
             dir = arg.substr(8);
+        } else if (arg.starts_with("--chart=")) {
+            chart = arg.substr(8);
         } else if (arg.starts_with("--") || !output.empty()) {
             return Usage();
         } else {
@@ -292,6 +340,10 @@ int main(int argc, char** argv) {
 
     if (!WriteFile(output, table)) {
         std::fprintf(stderr, "fontbuild: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    if (!chart.empty() && !WriteChart(chart, table)) {
+        std::fprintf(stderr, "fontbuild: cannot write %s\n", chart.c_str());
         return 1;
     }
     return 0;
