@@ -1,0 +1,60 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "platform/codepage.h"
+
+namespace {
+
+using platform::operator""_k;
+
+TEST(Console, ConvertsBothWaysWithUnknownCharactersAsQuestionMarks) {
+    // Control codes stay control codes on the console (the arrows' glyphs are drawn only on
+    // the graphics screen).
+    const std::string_view czech = "Zadejte novou cestu nebo přerušení ─┘\r\n↑"_k;
+    EXPECT_EQ(platform::ToUtf8(czech), "Zadejte novou cestu nebo přerušení ─┘\r\n\x18");
+    EXPECT_EQ(platform::FromUtf8("Žluťoučký kůň ↑─┘"), "Žluťoučký kůň ↑─┘"_k);
+    EXPECT_EQ(platform::FromUtf8("a€b\xC3"), "a?b?");  // no code, and a cut sequence
+    for (int code = 0x20; code < 0x100; ++code) {
+        const std::string byte(1, static_cast<char>(code));
+        EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(byte)), byte) << code;
+    }
+}
+
+// The console writes through whatever std::cout wrote to before; a string stream stands in
+// for the terminal.
+TEST(Console, WritesUtf8AndCapturesKamenicky) {
+    std::ostringstream terminal;
+    std::streambuf* const original = std::cout.rdbuf(terminal.rdbuf());
+    platform::InitConsole();
+    platform::InitConsole();  // a second call changes nothing
+    platform::Captured.Enabled = true;
+    platform::Captured.Text.clear();
+    std::cout << " Chyba BGI: " << -3 << "\r\n"
+              << "Přerušení"_k;
+    std::cout.flush();
+    EXPECT_EQ(terminal.str(), " Chyba BGI: -3\r\nPřerušení");
+    EXPECT_EQ(platform::Captured.Text, " Chyba BGI: -3\r\n" + std::string("Přerušení"_k));
+    platform::Captured = {};
+    std::cout << "x";
+    EXPECT_TRUE(platform::Captured.Text.empty());
+    std::cout.rdbuf(original);
+}
+
+TEST(Console, ReadsScriptedLinesAsKamenickyUntilTheyRunOut) {
+    platform::SetConsoleInput({"C:\\BGI\r\n", "cesta/žluť", ""});
+    std::string line;
+    ASSERT_TRUE(platform::ReadConsoleLine(line));
+    EXPECT_EQ(line, "C:\\BGI");
+    ASSERT_TRUE(platform::ReadConsoleLine(line));
+    EXPECT_EQ(line, "cesta/žluť"_k);
+    ASSERT_TRUE(platform::ReadConsoleLine(line));
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(platform::ReadConsoleLine(line));
+    EXPECT_FALSE(platform::ReadConsoleLine(line));
+}
+
+}  // namespace
