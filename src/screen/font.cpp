@@ -23,6 +23,7 @@ constexpr uint8_t BitmapFont = 100;
 
 uint16_t ReadFont(std::string_view directory) {
     Font.FontTable.assign(FontBytes, 0);
+    platform::IOResult();  // a code left pending elsewhere would stop the open
     platform::DosFile file;
     platform::Assign(file, std::string(directory) + std::string(FontFileName));
     platform::Reset(file);

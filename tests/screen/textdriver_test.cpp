@@ -1,0 +1,143 @@
+#include "screen/textdriver.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "screen_fixture.h"
+
+namespace {
+
+using namespace screen;
+using screen_test::ReadCell;
+using screen_test::ReadText;
+using screen_test::ScreenTest;
+using screen_test::Snapshot;
+
+// Fills every cell of the screen with a letter of its row, in colours 15 on 1.
+void FillScreen() {
+    SetTextAttr(0x1F);
+    for (uint8_t row = 1; row <= ScreenRows; ++row) {
+        GotoCell(1, row);
+        Write(std::string(ScreenColumns, static_cast<char>('A' + row % 26)));
+    }
+    SetTextAttr(0x07);
+}
+
+TEST_F(ScreenTest, WriteLineMovesToTheNextRow) {
+    SetTextWindow(11, 5, 40, 14);
+    GotoCell(5, 3);
+    SetTextAttr(0x2E);
+    WriteLine("Ano");
+    EXPECT_EQ(ReadText(15, 7, 3), "Ano");
+    EXPECT_EQ(ReadCell(15, 7).Fore, 14);
+    EXPECT_EQ(ReadCell(15, 7).Back, 2);
+    EXPECT_EQ(ReadCell(18, 7).Back, 0);  // the bar covers the text only
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 4);
+}
+
+TEST_F(ScreenTest, WriteLineOnTheLastRowScrollsOnlyTheWindow) {
+    FillScreen();
+    SetTextWindow(11, 5, 40, 14);
+    SetTextAttr(0x40);
+    GotoCell(1, 10);
+    const auto before = Snapshot();
+    WriteLine("xyz");
+
+    // Window rows 2..10 moved up by one, the last row cleared in the background colour.
+    for (int row = 5; row <= 12; ++row)
+        EXPECT_EQ(ReadText(11, row, 30), std::string(30, static_cast<char>('A' + (row + 1) % 26)));
+    EXPECT_EQ(ReadText(11, 13, 30), "xyz" + std::string(27, static_cast<char>('A' + 14 % 26)));
+    for (int column = 11; column <= 40; ++column) EXPECT_EQ(ReadCell(column, 14).Back, 4);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 10);
+
+    // Nothing outside the window changed.
+    const auto& after = platform::Display.Pixels;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (x < 80 || x >= 320 || y < 56 || y >= 196) {
+                ASSERT_EQ(after[y * 640 + x], before[y * 640 + x]) << x << "," << y;
+            }
+}
+
+// Writes longer than the driver's buffer reach the screen in pieces and look like one.
+TEST_F(ScreenTest, LongWritesAreOneRun) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += static_cast<char>('!' + i % 90);
+    GotoCell(3, 2);
+    Write(text);
+    EXPECT_EQ(ReadText(3, 2, 78), text.substr(0, 78));
+    EXPECT_EQ(CursorColumn(), 203);
+    EXPECT_EQ(CursorRow(), 2);
+
+    // 127 characters and CR fill the buffer; the LF follows alone.
+    GotoCell(1, 5);
+    WriteLine(text.substr(0, 127));
+    EXPECT_EQ(ReadText(1, 5, 80), text.substr(0, 80));
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 6);
+
+    std::cout << "n=" << 42 << "\r\n" << std::flush;
+    EXPECT_EQ(ReadText(1, 6, 4), "n=42");
+}
+
+TEST_F(ScreenTest, LineEndsAtTheEndOnly) {
+    GotoCell(4, 2);
+    PutText("ab\r");  // a CR alone at the end
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 2);
+    GotoCell(4, 3);
+    PutText("cd\n");  // LF without CR keeps the column
+    EXPECT_EQ(CursorColumn(), 6);
+    EXPECT_EQ(CursorRow(), 4);
+    GotoCell(1, 8);
+    PutText("a\rb\nc\a");  // inside the text they are glyphs, and the bell is silent
+    EXPECT_EQ(ReadText(1, 8, 6), "a\rb\nc\a");
+    EXPECT_TRUE(platform::headless::Headless.ToneLog.empty());
+    const auto before = Snapshot();
+    PutText("");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(CursorColumn(), 7);
+}
+
+TEST_F(ScreenTest, WriteErasesAShownCursorAndKeepsItsState) {
+    for (const bool enabled : {true, false}) {
+        ClearWindow();
+        Cells.TextCursorEnabled = enabled;
+        GotoCell(2, 2);
+        ToggleTextCursor();
+        GotoCell(2, 2);
+        ToggleTextCursor();
+        Write("x");
+        EXPECT_FALSE(Cells.TextCursorShown);
+        EXPECT_EQ(Cells.TextCursorEnabled, enabled);
+        EXPECT_EQ(ReadCell(2, 2).Back, 0);  // no cursor rows left under the glyph
+        EXPECT_EQ(screen_test::Pixel(8, 27), 0);
+    }
+}
+
+TEST_F(ScreenTest, ClearToLineEndStopsAtTheWindowEdge) {
+    FillScreen();
+    SetTextWindow(11, 5, 40, 14);
+    SetTextAttr(0x30);
+    GotoCell(10, 2);
+    ClearToLineEnd();
+    EXPECT_EQ(CursorColumn(), 10);
+    EXPECT_EQ(ReadCell(19, 6).Code, 'G');
+    for (int column = 20; column <= 40; ++column) EXPECT_EQ(ReadCell(column, 6).Back, 3);
+    EXPECT_EQ(ReadCell(41, 6).Code, 'G');
+    EXPECT_EQ(ReadCell(20, 5).Code, 'F');
+}
+
+TEST(ScreenDriver, DetachGivesStandardOutputBack) {
+    std::ostringstream console;
+    std::streambuf* original = std::cout.rdbuf(console.rdbuf());
+    AttachScreenDriver();
+    DetachScreenDriver();
+    std::cout << "after" << std::flush;
+    std::cout.rdbuf(original);
+    EXPECT_EQ(console.str(), "after");
+}
+
+}  // namespace
