@@ -32,4 +32,16 @@ inline uint8_t At(int x, int y) {
     return platform::Display.Pixels[y * platform::Display.Width + x];
 }
 
+// Writes the screen as a PPM picture, for looking at while developing.
+inline void DumpPpm(const std::string& path) {
+    using platform::Display;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << Display.Width << " " << Display.Height << "\n255\n";
+    for (uint8_t p : Display.Pixels) {
+        const platform::Rgb c = Display.Planes == 1 ? (p ? platform::MonoColour : platform::Palette[0])
+                                                    : platform::Palette[p & 15];
+        out.put(static_cast<char>(c.R)).put(static_cast<char>(c.G)).put(static_cast<char>(c.B));
+    }
+}
+
 }  // namespace game::drawtest
