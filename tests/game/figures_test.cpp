@@ -65,8 +65,8 @@ TEST(TitleFigure, SidesMirroredAndBodyFilled) {
         ASSERT_TRUE(p.first >= 120 - 85 && p.first <= 120 + 85) << p.first;
     }
     // Inside: head, neck, body and base; outside: beside the neck and below the base.
-    for (const Pixel& p : {Pixel{120, 70}, Pixel{120, 143}, Pixel{110, 170}, Pixel{50, 260},
-                           Pixel{120, 298}}) {
+    for (const Pixel& p :
+         {Pixel{120, 70}, Pixel{120, 143}, Pixel{110, 170}, Pixel{50, 260}, Pixel{120, 298}}) {
         EXPECT_TRUE(lit.count(p)) << p.first << "," << p.second;
     }
     for (const Pixel& p : {Pixel{95, 143}, Pixel{145, 143}, Pixel{120, 301}, Pixel{60, 200}}) {
@@ -86,8 +86,10 @@ TEST(TitleFigure, TitleScreenFiguresStayInTheirWindow) {
         Game = GameState{};
         Game.GraphDriver = driver;
         drawtest::StartScreen(driver);
-        const int right = platform::GetMaxX() - 8, bottom = (platform::GetMaxY() + 1) / 14 * 14 - 15;
-        platform::SetViewPort(8, 14, static_cast<int16_t>(right), static_cast<int16_t>(bottom), true);
+        const int right = platform::GetMaxX() - 8,
+                  bottom = (platform::GetMaxY() + 1) / 14 * 14 - 15;
+        platform::SetViewPort(8, 14, static_cast<int16_t>(right), static_cast<int16_t>(bottom),
+                              true);
         TitleFigure(100, 60, 4);
         TitleFigure(static_cast<int16_t>(platform::GetMaxX() - 150), 60, 2);
         const std::set<Pixel> lit = Lit();

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/png.h"
 
 namespace game::drawtest {
 
@@ -32,16 +32,28 @@ inline uint8_t At(int x, int y) {
     return platform::Display.Pixels[y * platform::Display.Width + x];
 }
 
-// Writes the screen as a PPM picture, for looking at while developing.
-inline void DumpPpm(const std::string& path) {
-    using platform::Display;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << Display.Width << " " << Display.Height << "\n255\n";
-    for (uint8_t p : Display.Pixels) {
-        const platform::Rgb c = Display.Planes == 1 ? (p ? platform::MonoColour : platform::Palette[0])
-                                                    : platform::Palette[p & 15];
-        out.put(static_cast<char>(c.R)).put(static_cast<char>(c.G)).put(static_cast<char>(c.B));
+// Compares the whole screen with tests/golden/NAME.png; with RUBAVEC_UPDATE_GOLDEN=1 in the
+// environment it writes the screen there instead. Returns an empty string when they match.
+inline std::string CompareGolden(const std::string& name) {
+    const std::string path = std::string(RUBAVEC_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    const char* update = std::getenv("RUBAVEC_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        return platform::SavePng(platform::Display, path) ? "" : "cannot write " + path;
     }
+    platform::Framebuffer golden;
+    if (!platform::LoadPng(path, golden)) return "cannot read " + path;
+    if (golden.Width != platform::Display.Width || golden.Height != platform::Display.Height) {
+        return name + ": golden is " + std::to_string(golden.Width) + "x" +
+               std::to_string(golden.Height);
+    }
+    for (size_t i = 0; i < golden.Pixels.size(); ++i) {
+        if (golden.Pixels[i] != platform::Display.Pixels[i]) {
+            const int x = static_cast<int>(i % golden.Width),
+                      y = static_cast<int>(i / golden.Width);
+            return name + ": first difference at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
 }
 
 }  // namespace game::drawtest
