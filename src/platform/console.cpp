@@ -1,10 +1,14 @@
 #include "platform/console.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <deque>
 #include <iostream>
 #include <optional>
 #include <streambuf>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 
 namespace platform {
@@ -42,6 +46,22 @@ class ConsoleBuffer final : public std::streambuf {
 std::optional<ConsoleBuffer> Console;
 std::optional<std::deque<std::string>> ScriptedLines;
 
+// Ctrl-Break (Ctrl+C) while the console waits for a line ends the program, as DOS did.
+void BreakWhileReading(int) {
+    _exit(BreakExitCode);
+}
+
+bool ReadStdinLine(std::string& typed) {
+    struct sigaction breakAction {
+    }, previous{};
+    breakAction.sa_handler = BreakWhileReading;
+    sigemptyset(&breakAction.sa_mask);
+    sigaction(SIGINT, &breakAction, &previous);
+    const bool read = static_cast<bool>(std::getline(std::cin, typed));
+    sigaction(SIGINT, &previous, nullptr);
+    return read;
+}
+
 void StripLineEnd(std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
@@ -61,7 +81,7 @@ bool ReadConsoleLine(std::string& line) {
         if (ScriptedLines->empty()) return false;
         typed = std::move(ScriptedLines->front());
         ScriptedLines->pop_front();
-    } else if (!std::getline(std::cin, typed)) {
+    } else if (!ReadStdinLine(typed)) {
         return false;
     }
     StripLineEnd(typed);
@@ -72,6 +92,14 @@ bool ReadConsoleLine(std::string& line) {
 void SetConsoleInput(std::vector<std::string> lines) {
     ScriptedLines.emplace(std::make_move_iterator(lines.begin()),
                           std::make_move_iterator(lines.end()));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void ReadConsoleFromStdin() {
+    ScriptedLines.reset();
 }
 
 }  // namespace platform

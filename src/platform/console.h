@@ -11,12 +11,14 @@ namespace platform {
 // Installs the converting console on std::cout.
 void InitConsole();
 
-// Reads one line (without its line end) from the console; false at end of input.
+// Reads one line (without its line end) from the console; false at end of input. Ctrl-Break
+// (Ctrl+C) while it waits ends the program with BreakExitCode.
 bool ReadConsoleLine(std::string& line);
 
 // Headless runs and tests: console lines (UTF-8, as typed) to read instead of standard input,
 // and a copy of everything written to the console (as Kamenický bytes).
 void SetConsoleInput(std::vector<std::string> lines);
+void ReadConsoleFromStdin();  // back to standard input
 struct ConsoleCapture {
     bool Enabled = false;
     std::string Text;
