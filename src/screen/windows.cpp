@@ -71,6 +71,9 @@ void CreateRootWindow() {
     Windows = WindowState{};
     Windows.WindowStack = std::make_unique<WindowRecord>();
     Windows.RootWindow = Windows.WindowStack.get();
+    // The root covers the whole screen, so that selecting it gives the whole screen back.
+    Windows.RootWindow->Right = std::max<uint8_t>(Font.ScreenColumns, 1);
+    Windows.RootWindow->Bottom = std::max<uint8_t>(Font.ScreenRows, 1);
     Windows.CurrentWindow = Windows.RootWindow;
 }
 

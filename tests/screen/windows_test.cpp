@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "screen/markup.h"
+#include "screen/packing.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -91,6 +92,9 @@ TEST_F(ScreenTest, FullScreenIsSavedInBandsBelow64K) {
     EXPECT_FALSE(CurrentWindow->Pieces[0].Packed);
     EXPECT_TRUE(CurrentWindow->Pieces[2].Packed);
     EXPECT_LT(CurrentWindow->Pieces[2].Image.size(), 1000u);
+    const std::vector<uint8_t> last = UnpackImage(CurrentWindow->Pieces[2].Image);
+    ASSERT_GE(last.size(), 4u);
+    EXPECT_EQ(last[2] | last[3] << 8, 6 * 14 - 1);  // the kernel image's height - 1
 
     SetTextAttr(0x00);
     ClearWindow();
@@ -170,6 +174,10 @@ TEST_F(ScreenTest, OpeningAnOpenIdSelectsIt) {
     SelectWindow(9);  // no such window: only the state is saved
     EXPECT_EQ(CurrentWindow, FindWindow(2));
     EXPECT_EQ(FindWindow(0), RootWindow);
+    SelectWindow(0);
+    EXPECT_EQ(WindowColumns(), 80);
+    EXPECT_EQ(WindowRows(), 34);
+    SelectWindow(2);
 
     CloseWindow();  // closes the top one, 3
     EXPECT_EQ(FindWindow(3), nullptr);
