@@ -81,20 +81,24 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
     }
     const graph::Rect clip = graph::ClipRect();
     const int left = Kernel.View.X1 + x, top = Kernel.View.Y1 + y;
+    // The image's rows and columns that land inside the clip rectangle.
+    const int r0 = std::max(0, clip.Y1 - top), r1 = std::min(height - 1, clip.Y2 - top);
+    const int c0 = std::max(0, clip.X1 - left), c1 = std::min(width - 1, clip.X2 - left);
     const size_t rowBytes = RowBytes(width);
+    const int planes = Display.Planes;
     const uint8_t mask = static_cast<uint8_t>(graph::MaxColour());
-    for (int r = 0; r < height; ++r) {
-        const int py = top + r;
-        if (py < clip.Y1 || py > clip.Y2) continue;
-        const uint8_t* row = bitmap.data() + HeaderBytes + r * Display.Planes * rowBytes;
-        for (int c = 0; c < width; ++c) {
-            const int px = left + c;
-            if (px < clip.X1 || px > clip.X2) continue;
+    bool changed = false;
+    for (int r = r0; r <= r1; ++r) {
+        const uint8_t* row = bitmap.data() + HeaderBytes + r * planes * rowBytes;
+        uint8_t* out = &graph::PixelAt(0, top + r);
+        for (int c = c0; c <= c1; ++c) {
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (c & 7));
+            const uint8_t* bytes = row + (c >> 3);
             uint8_t value = 0;
-            for (int plane = 0; plane < Display.Planes; ++plane) {
-                if (row[plane * rowBytes + (c >> 3)] & (0x80 >> (c & 7))) value |= 1 << plane;
+            for (int plane = 0; plane < planes; ++plane) {
+                if (bytes[plane * rowBytes] & bit) value |= static_cast<uint8_t>(1 << plane);
             }
-            const uint8_t old = graph::PixelAt(px, py);
+            const uint8_t old = out[left + c];
             switch (mode) {
                 case XorPut:
                     value ^= old;
@@ -111,9 +115,11 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
                 default:
                     break;
             }
-            graph::Store(px, py, value);
+            changed |= old != value;
+            out[left + c] = value;
         }
     }
+    if (changed) Display.Dirty = true;
 }
 
 }  // namespace platform
