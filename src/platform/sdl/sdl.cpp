@@ -14,8 +14,10 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
+#include "platform/keyscript.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
+#include "platform/png.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
@@ -81,6 +83,7 @@ class SdlBackend final : public Backend {
     std::chrono::steady_clock::time_point started_;
     bool useRenderer_ = false;
     bool reportedNoDisplay_ = false;
+    bool screenshotWritten_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -181,6 +184,11 @@ void SdlBackend::CloseDisplay() {
 }
 
 void SdlBackend::Shutdown() {
+    if (!Settings.Screenshot.empty() && !screenshotWritten_) {
+        screenshotWritten_ = true;
+        if (!SavePng(Display, Settings.Screenshot))
+            std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
+    }
     if (audio_.Device) SDL_CloseAudioDevice(audio_.Device);
     audio_.Device = 0;
     CloseDisplay();
@@ -275,11 +283,13 @@ void SdlBackend::Repaint() {
 
 void SdlBackend::Pump() {
     if (Interrupted) Halt(BreakExitCode);
-    if (!window_) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
-    ResolvePendingKey();
-    if (Interrupted) Halt(BreakExitCode);
+    if (window_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) Handle(event);
+        ResolvePendingKey();
+        if (Interrupted) Halt(BreakExitCode);
+    }
+    PumpKeyScript(Ticks());
 }
 
 void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
