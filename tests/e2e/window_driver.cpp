@@ -1,6 +1,7 @@
 // A small program for the window's end-to-end test: draws a test picture with the kernel,
 // then reports every key and mouse event it receives on standard output and marks each key
-// on the screen. Esc ends it. With --headless it runs the same on the headless backend.
+// on the screen, until it is broken off (Ctrl+Break, Ctrl+C, the window's close button).
+// With --headless it runs the same on the headless backend.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -62,8 +63,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (const Adapter* adapter = FindAdapter(Settings.Adapter))
-        SetDetectedAdapter(adapter->Driver);
+    if (const Adapter* adapter = FindAdapter(Settings.Adapter)) SetDetectedAdapter(adapter->Driver);
     int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");
     const int16_t result = GraphResult();
@@ -99,10 +99,6 @@ int main(int argc, char** argv) {
                 SoundOn(440);
                 Pause(100);
                 SoundOff();
-            }
-            if (key.Char == 27) {
-                CloseGraph();
-                Halt(0);
             }
         }
     }

@@ -68,6 +68,8 @@ class SdlBackend final : public Backend {
     void Shutdown() override;
 
   private:
+    bool StartVideo();
+    void ReportNoDisplay();
     void Handle(const SDL_Event& event);
     void KeyDown(const SDL_KeyboardEvent& key);
     void TextInput(const char* text);
@@ -97,7 +99,9 @@ class SdlBackend final : public Backend {
     std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
 
     PendingKey pending_;
-    bool swallowText_ = false;  // the key just pressed went in whole; its text is not a key
+    // The key just pressed went in whole, so the text it typed in the same batch of events is
+    // not a key of its own.
+    bool swallowText_ = false;
     uint16_t buttons_ = 0;
     int64_t restX_ = 0, restY_ = 0;  // motion not yet worth a whole mickey
 
@@ -112,17 +116,37 @@ uint32_t SdlBackend::Ticks() {
         duration_cast<milliseconds>(steady_clock::now() - started_).count());
 }
 
+// Starts SDL's video on a desktop the environment names: X11 or Wayland. SDL alone would fall
+// back to an invisible off-screen window when there is none, and the program would run blind.
+bool SdlBackend::StartVideo() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    for (const char* driver : {"x11", "wayland"}) {
+        const char* variable = std::strcmp(driver, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY";
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+}
+
+void SdlBackend::ReportNoDisplay() {
+    if (!reportedNoDisplay_)
+        std::cerr << "rubavec: no display could be opened (" << SDL_GetError()
+                  << "); --headless runs without one\n";
+    reportedNoDisplay_ = true;
+}
+
 bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         // Ctrl+C is handled below; a button held over the edge does not drag the mouse out.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            if (!reportedNoDisplay_)
-                std::cerr << "rubavec: no display could be opened (" << SDL_GetError()
-                          << "); --headless runs without one\n";
-            reportedNoDisplay_ = true;
+        if (!StartVideo()) {
+            ReportNoDisplay();
             return false;
         }
     }
@@ -146,10 +170,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     window_ = SDL_CreateWindow("Rubavec", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, shown * scale, flags);
     if (!window_) {
-        if (!reportedNoDisplay_)
-            std::cerr << "rubavec: no display could be opened (" << SDL_GetError()
-                      << "); --headless runs without one\n";
-        reportedNoDisplay_ = true;
+        ReportNoDisplay();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -410,6 +431,7 @@ void SdlBackend::ResolvePendingKey() {
     if (pending_.Waiting && !pending_.Dead)
         PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
     pending_.Waiting = false;
+    swallowText_ = false;
 }
 
 // Motion in window pixels becomes mickeys: one per framebuffer pixel the pointer crossed.

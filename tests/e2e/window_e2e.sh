@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# End-to-end test of the window: runs programs in a real window on a private Xvfb display,
+# types with xdotool, captures the window with xwd and compares it with the headless screen.
+# Usage: window_e2e.sh BUILD_DIR. Exit 0 passed, 1 failed, 77 skipped (tools missing).
+set -u
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+driver=$build/tests/window_driver
+diff_tool=$build/tests/xwd_diff
+
+for tool in Xvfb xdotool xwd timeout; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    if [ -n "${KEEP_E2E:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Waits up to $2 seconds for the command $1 to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+# Xvfb picks a free display number itself and writes it to the pipe.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+read -r -t 15 display <&"$display_fd" || { echo "FAIL: Xvfb did not start"; exit 1; }
+exec {display_fd}<&-
+export DISPLAY=:$display
+unset WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy  # the speaker's path runs, silently, without a sound card
+
+# Starts a program in the window; sets program_pid and window.
+start_window() {
+    local out=$1
+    shift
+    timeout 60 "$@" >"$out" 2>"$out.err" &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    [ -n "$window" ] || { fail "no window appeared for $*"; return 1; }
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    wait_for "grep -q ready '$out'" 10 || { fail "$* did not get ready"; return 1; }
+}
+
+# Ends the program in the window and returns its exit code.
+end_window() {
+    local code=0
+    wait "$program_pid" || code=$?
+    program_pid=
+    return $code
+}
+
+key_lines() { grep -c '^key ' "$1"; }
+
+# --- Keys: each xdotool key, the key script's name for it, the codes the BIOS gave.
+keys=(
+    "a|\"a\"|97 30"           "shift+a|\"A\"|65 30"       "z|\"z\"|122 44"
+    "ctrl+c|Ctrl+C|3 46"      "alt+x|Alt+X|0 45"          "1|\"1\"|49 2"
+    "shift+1|\"!\"|33 2"      "minus|\"-\"|45 12"         "shift+equal|\"+\"|43 13"
+    "bracketleft|\"[\"|91 26" "semicolon|\";\"|59 39"     "apostrophe|\"'\"|39 40"
+    "comma|\",\"|44 51"       "period|\".\"|46 52"        "slash|\"/\"|47 53"
+    "grave|\"\`\"|96 41"      "backslash|\"\\\"|92 43"   "Return|Enter|13 28"
+    "ctrl+Return|Ctrl+Enter|10 28"                        "Escape|Esc|27 1"
+    "BackSpace|Backspace|8 14" "Tab|Tab|9 15"             "shift+Tab|Shift+Tab|0 15"
+    "space|Space|32 57"       "F1|F1|0 59"                "shift+F1|Shift+F1|0 84"
+    "ctrl+F1|Ctrl+F1|0 94"    "alt+F1|Alt+F1|0 104"       "F10|F10|0 68"
+    "F11|F11|0 133"           "F12|F12|0 134"             "alt+F12|Alt+F12|0 140"
+    "Up|Up|0 72"              "Down|Down|0 80"            "Left|Left|0 75"
+    "Right|Right|0 77"        "Home|Home|0 71"            "End|End|0 79"
+    "Prior|PgUp|0 73"         "Next|PgDn|0 81"            "Insert|Ins|0 82"
+    "Delete|Del|0 83"         "ctrl+Left|Ctrl+Left|0 115"
+)
+# Czech letters typed through the layout, and keypad keys (which no key script names).
+typed=("č|\"č\"|135 0" "Ž|\"Ž\"|146 0")
+keypad=("KP_Add|43 78" "KP_Enter|13 28" "KP_Divide|47 53" "KP_Multiply|42 55")
+
+script=$work/keys.txt
+expected=$work/expected.txt
+: >"$script"
+: >"$expected"
+for entry in "${keys[@]}" "${typed[@]}"; do
+    IFS='|' read -r _ token codes <<<"$entry"
+    echo "$token" >>"$script"
+    echo "key $codes" >>"$expected"
+done
+
+out=$work/window.txt
+if start_window "$out" "$driver" --scale=1; then
+    for entry in "${keys[@]}"; do
+        IFS='|' read -r name _ _ <<<"$entry"
+        xdotool key --clearmodifiers "$name"
+        sleep 0.02
+    done
+    for entry in "${typed[@]}"; do
+        IFS='|' read -r text _ _ <<<"$entry"
+        xdotool type "$text"
+        sleep 0.02
+    done
+    count=$(wc -l <"$expected")
+    wait_for "[ \$(key_lines '$out') -ge $count ]" 10 || fail "only $(key_lines "$out") of $count keys arrived"
+    sleep 0.2  # the last key's mark is presented within a refresh
+    xwd -silent -id "$window" -out "$work/window.xwd" || fail "xwd could not capture the window"
+    grep '^key ' "$out" | head -n "$count" >"$work/received.txt"
+    if ! diff -u "$expected" "$work/received.txt" >"$work/keys.diff"; then
+        fail "keys gave other codes (expected, received):"
+        cat "$work/keys.diff"
+    fi
+
+    # Keypad keys, by what they give.
+    before=$(key_lines "$out")
+    for entry in "${keypad[@]}"; do
+        xdotool key --clearmodifiers "${entry%%|*}"
+        sleep 0.02
+    done
+    wait_for "[ \$(key_lines '$out') -ge $((before + ${#keypad[@]})) ]" 10
+    i=$before
+    for entry in "${keypad[@]}"; do
+        i=$((i + 1))
+        got=$(grep '^key ' "$out" | sed -n "${i}p")
+        [ "$got" = "key ${entry#*|}" ] || fail "${entry%%|*} gave '$got', not 'key ${entry#*|}'"
+    done
+
+    # Mouse: motion over the window in mickeys (one per pixel at scale 1), buttons, and
+    # nothing at all while the pointer is outside the window.
+    xdotool mousemove --window "$window" 100 100
+    sleep 0.3
+    mark=$(wc -l <"$out")
+    xdotool mousemove_relative -- 12 -7
+    sleep 0.3
+    xdotool mousedown 1
+    wait_for "tail -n +$((mark + 1)) '$out' | grep -q '^buttons 1'" 5 || fail "left button not seen"
+    xdotool mouseup 1
+    wait_for "tail -n +$((mark + 1)) '$out' | grep -q '^buttons 0'" 5 || fail "button release not seen"
+    motion=$(tail -n +$((mark + 1)) "$out" | awk '/^mouse/ {x += $2; y += $3} END {print x+0, y+0}')
+    [ "$motion" = "12 -7" ] || fail "motion of 12,-7 pixels gave $motion mickeys"
+    xdotool mousemove 5 5  # outside the window, which is centred on the screen
+    sleep 0.3
+    mark=$(wc -l <"$out")
+    xdotool mousemove_relative -- 20 20
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.3
+    extra=$(tail -n +$((mark + 1)) "$out" | grep -c '^mouse\|^buttons')
+    [ "$extra" = 0 ] || fail "the mouse outside the window still gave $extra events"
+
+    # Ctrl+C in the terminal ends the program as Ctrl-Break did.
+    kill -INT "$program_pid"
+    end_window
+    code=$?
+    [ $code = 255 ] || fail "SIGINT ended the program with $code, not 255"
+fi
+
+# The same keys from a key script, headless, give the same screen as the window showed.
+"$driver" --headless --keys="$script" --screenshot="$work/headless.png" >"$work/headless.txt" 2>&1
+if [ -f "$work/window.xwd" ]; then
+    "$diff_tool" "$work/window.xwd" "$work/headless.png" >"$work/pixels.txt" ||
+        fail "the window and the headless screen differ: $(cat "$work/pixels.txt")"
+fi
+grep '^key [0-9]' "$work/headless.txt" >"$work/headless_keys.txt"
+diff -q "$expected" "$work/headless_keys.txt" >/dev/null || fail "the key script gave other codes"
+
+# Ctrl+Break (Ctrl+Pause) in the window ends the program the same way.
+if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=amber; then
+    xdotool key ctrl+Pause
+    end_window
+    code=$?
+    [ $code = 255 ] || fail "Ctrl+Pause ended the program with $code, not 255"
+fi
+
+# Without a display the kernel reports no adapter and one line says what to do.
+DISPLAY=:$((display + 1000)) timeout 20 "$driver" >"$work/nodisplay.txt" 2>"$work/nodisplay.err"
+code=$?
+[ $code = 1 ] && grep -q '^graphics -2$' "$work/nodisplay.txt" ||
+    fail "without a display: exit $code, output '$(cat "$work/nodisplay.txt")'"
+[ "$(wc -l <"$work/nodisplay.err")" = 1 ] && grep -q -- '--headless' "$work/nodisplay.err" ||
+    fail "without a display the message was '$(cat "$work/nodisplay.err")'"
+
+if [ $failures -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "window end-to-end test passed"

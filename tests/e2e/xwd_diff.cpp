@@ -1,0 +1,111 @@
+// Compares a window captured by xwd with a PNG of the same screen: prints how many pixels
+// differ and exits with 0 when none do, 1 when some do, 2 when a file cannot be read.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct Image {
+    int Width = 0, Height = 0;
+    std::vector<uint32_t> Rgb;  // 0xRRGGBB per pixel
+};
+
+uint32_t BigEndian(const std::vector<uint8_t>& data, size_t at) {
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+}
+
+int Shift(uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// A true-colour ZPixmap dump of 24 or 32 bits per pixel, as xwd writes on Xvfb.
+bool ReadXwd(const char* path, Image& image) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    if (data.size() < 100) return false;
+    const uint32_t headerSize = BigEndian(data, 0);
+    const uint32_t format = BigEndian(data, 8);
+    image.Width = static_cast<int>(BigEndian(data, 16));
+    image.Height = static_cast<int>(BigEndian(data, 20));
+    const uint32_t byteOrder = BigEndian(data, 28);
+    const uint32_t bitsPerPixel = BigEndian(data, 44);
+    const uint32_t bytesPerLine = BigEndian(data, 48);
+    const uint32_t masks[3] = {BigEndian(data, 56), BigEndian(data, 60), BigEndian(data, 64)};
+    const uint32_t colours = BigEndian(data, 76);
+    const size_t pixels = headerSize + size_t{colours} * 12;
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
+        data.size() < pixels + size_t{bytesPerLine} * image.Height)
+        return false;
+    const int bytes = static_cast<int>(bitsPerPixel / 8);
+    image.Rgb.resize(size_t(image.Width) * image.Height);
+    for (int y = 0; y < image.Height; ++y) {
+        for (int x = 0; x < image.Width; ++x) {
+            const uint8_t* p = &data[pixels + size_t{bytesPerLine} * y + size_t(x) * bytes];
+            uint32_t value = 0;
+            for (int b = 0; b < bytes; ++b) {
+                const int shift = byteOrder == 0 ? 8 * b : 8 * (bytes - 1 - b);
+                value |= uint32_t{p[b]} << shift;
+            }
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; ++c)
+                rgb = rgb << 8 | ((value & masks[c]) >> Shift(masks[c]) & 0xFF);
+            image.Rgb[size_t(y) * image.Width + x] = rgb;
+        }
+    }
+    return true;
+}
+
+bool ReadPng(const char* path, Image& image) {
+    png_image png = {};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path)) return false;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return false;
+    image.Width = static_cast<int>(png.width);
+    image.Height = static_cast<int>(png.height);
+    image.Rgb.resize(size_t(image.Width) * image.Height);
+    for (size_t i = 0; i < image.Rgb.size(); ++i)
+        image.Rgb[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: xwd_diff WINDOW.xwd SCREEN.png\n";
+        return 2;
+    }
+    Image window, screen;
+    if (!ReadXwd(argv[1], window)) {
+        std::cerr << "xwd_diff: cannot read the window dump " << argv[1] << "\n";
+        return 2;
+    }
+    if (!ReadPng(argv[2], screen)) {
+        std::cerr << "xwd_diff: cannot read the PNG " << argv[2] << "\n";
+        return 2;
+    }
+    if (window.Width != screen.Width || window.Height != screen.Height) {
+        std::cout << "sizes differ: " << window.Width << "x" << window.Height << " and "
+                  << screen.Width << "x" << screen.Height << "\n";
+        return 1;
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < window.Rgb.size(); ++i) differ += window.Rgb[i] != screen.Rgb[i];
+    std::cout << differ << " pixels differ\n";
+    return differ ? 1 : 0;
+}
