@@ -53,6 +53,12 @@ class ScreenBuffer final : public std::streambuf {
 struct DriverState {
     ScreenBuffer Buffer;
     std::streambuf* SavedBuffer = nullptr;  // standard output's own buffer while attached
+
+    // A program that ends while attached flushes standard output after this is gone, so
+    // standard output gets its own buffer back first.
+    ~DriverState() {
+        if (SavedBuffer) std::cout.rdbuf(SavedBuffer);
+    }
 };
 DriverState Driver;
 

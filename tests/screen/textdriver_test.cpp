@@ -140,4 +140,15 @@ TEST(ScreenDriver, DetachGivesStandardOutputBack) {
     EXPECT_EQ(console.str(), "after");
 }
 
+// Ending the program while the driver is attached (a break, say) must not crash on the way out.
+TEST_F(ScreenTest, ExitWhileAttached) {
+    EXPECT_EXIT(
+        {
+            Write("pending");
+            std::cout << "more";
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
