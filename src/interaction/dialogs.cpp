@@ -19,7 +19,14 @@ BoxStyle QuestionStyle;
 BoxStyle MessageStyle;
 
 void InitDialogStyles() {
-    QuestionStyle = BoxStyle{10, 20, 0x47, 0x4F, 0x4F, 0x4E, 15, std::string("Chyba"_k),
+    QuestionStyle = BoxStyle{10,
+                             20,
+                             0x47,
+                             0x4F,
+                             0x4F,
+                             0x4E,
+                             15,
+                             std::string("Chyba"_k),
                              std::string("\\a74 Esc\\a70-Přerušení"_k)};
     MessageStyle = QuestionStyle;
 }

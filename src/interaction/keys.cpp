@@ -10,9 +10,13 @@ namespace interaction {
 
 KeyState Keys;
 
-void InitKeys() { Keys = KeyState{}; }
+void InitKeys() {
+    Keys = KeyState{};
+}
 
-bool KeyWaiting() { return !Keys.PushedKeys.empty() || platform::BiosKeyWaiting(); }
+bool KeyWaiting() {
+    return !Keys.PushedKeys.empty() || platform::BiosKeyWaiting();
+}
 
 void PushKeys(std::string_view keys) {
     const size_t room = MaxPushedKeys - std::min(Keys.PushedKeys.size(), MaxPushedKeys);
@@ -24,9 +28,13 @@ void RegisterHotkey(uint8_t scanCode, HotkeyProc proc) {
     Keys.HotkeyTable[scanCode].Enabled = true;
 }
 
-void EnableHotkey(uint8_t scanCode) { Keys.HotkeyTable[scanCode].Enabled = true; }
+void EnableHotkey(uint8_t scanCode) {
+    Keys.HotkeyTable[scanCode].Enabled = true;
+}
 
-void DisableHotkey(uint8_t scanCode) { Keys.HotkeyTable[scanCode].Enabled = false; }
+void DisableHotkey(uint8_t scanCode) {
+    Keys.HotkeyTable[scanCode].Enabled = false;
+}
 
 namespace {
 
@@ -95,10 +103,18 @@ void PollMouse() {
     } else if (!Keys.MouseButtonLatch) {
         Keys.MouseButtonLatch = true;
         switch (buttons) {
-            case 1: key = "\r"; break;
-            case 2: key = "\x1B"; break;
-            case 4: key = std::string("\0\x44", 2); break;
-            default: Keys.MouseButtonLatch = false; break;  // a chord gives nothing
+            case 1:
+                key = "\r";
+                break;
+            case 2:
+                key = "\x1B";
+                break;
+            case 4:
+                key = std::string("\0\x44", 2);
+                break;
+            default:
+                Keys.MouseButtonLatch = false;
+                break;  // a chord gives nothing
         }
     }
 

@@ -19,13 +19,13 @@ struct HotkeyEntry {
 };
 
 struct KeyState {
-    std::string PushedKeys;        // queued keys, read before the keyboard; 0 + scan code = extended
-    bool ScanPending = false;      // an extended key was returned as 0, its scan code follows
+    std::string PushedKeys;    // queued keys, read before the keyboard; 0 + scan code = extended
+    bool ScanPending = false;  // an extended key was returned as 0, its scan code follows
     uint8_t PendingScan = 0;
     std::array<HotkeyEntry, 256> HotkeyTable;  // by scan code
-    bool FromMouse = false;        // the last mouse poll queued keys
-    bool MouseButtonLatch = false; // the buttons held down have already given their key
-    int16_t MotionX = 0;           // mickeys since the last motion key, right and down positive
+    bool FromMouse = false;                    // the last mouse poll queued keys
+    bool MouseButtonLatch = false;             // the buttons held down have already given their key
+    int16_t MotionX = 0;  // mickeys since the last motion key, right and down positive
     int16_t MotionY = 0;
 };
 extern KeyState Keys;

@@ -18,9 +18,13 @@ namespace {
 
 enum class Direction { Left, Right, Up, Down };
 
-bool HasItems(const screen::WindowRecord& w) { return w.HasItems && w.ItemCount > 0; }
+bool HasItems(const screen::WindowRecord& w) {
+    return w.HasItems && w.ItemCount > 0;
+}
 
-bool IsItem(const screen::WindowRecord& w, uint16_t n) { return n >= 1 && n <= w.ItemCount; }
+bool IsItem(const screen::WindowRecord& w, uint16_t n) {
+    return n >= 1 && n <= w.ItemCount;
+}
 
 void DrawItemBar(const screen::WindowRecord& w, uint16_t n, uint8_t colour) {
     const screen::MenuItem& item = w.Items[n];
@@ -140,7 +144,9 @@ void RemoveBar(uint8_t colour) {
     w.BarItem = 0;
 }
 
-uint16_t GetLastSelection() { return LastSelection; }
+uint16_t GetLastSelection() {
+    return LastSelection;
+}
 
 void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool removeBarOnExit,
                 bool hotkeySelects) {
@@ -163,10 +169,18 @@ void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool
         if (key == 0) {
             const uint8_t scan = GetKey();
             switch (scan) {
-                case ScanRight: selection = MoveAcross(w, shown, Direction::Right); break;
-                case ScanLeft: selection = MoveAcross(w, shown, Direction::Left); break;
-                case ScanUp: selection = MoveUpDown(w, shown, Direction::Up); break;
-                case ScanDown: selection = MoveUpDown(w, shown, Direction::Down); break;
+                case ScanRight:
+                    selection = MoveAcross(w, shown, Direction::Right);
+                    break;
+                case ScanLeft:
+                    selection = MoveAcross(w, shown, Direction::Left);
+                    break;
+                case ScanUp:
+                    selection = MoveUpDown(w, shown, Direction::Up);
+                    break;
+                case ScanDown:
+                    selection = MoveUpDown(w, shown, Direction::Down);
+                    break;
                 default:
                     if (returnExtKeys) selection = ExtKeyBase + scan;
                     break;

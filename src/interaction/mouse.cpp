@@ -16,7 +16,9 @@ void Call(uint16_t function) {
 
 }  // namespace
 
-void MouseReset() { Call(0); }
+void MouseReset() {
+    Call(0);
+}
 
 void GetMouseState(uint16_t& x, uint16_t& y, uint16_t& buttons) {
     Call(3);

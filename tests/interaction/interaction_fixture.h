@@ -21,7 +21,7 @@
 #include "screen/windows.h"
 
 class InteractionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::headless::UseHeadless();
         // A test that waits for a key nobody types fails instead of ending the program.

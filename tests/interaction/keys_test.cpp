@@ -10,7 +10,9 @@ using interaction::PushKeys;
 
 namespace {
 
-std::string Ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+std::string Ext(uint8_t scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
 
 }  // namespace
 
@@ -186,8 +188,13 @@ TEST_F(MousePoll, ButtonsAndMotionBecomeKeys) {
         {"motion with a button held is dropped",
          {{1, 40, 40, enter}, {1, -40, 0, none}, {0, 0, 0, none}, {0, 3, 0, none}}},
         {"bursts of any size keep their sign",
-         {{0, -5, 0, none}, {0, -100000, 0, left}, {0, 5, 0, none}, {0, 100000, 0, right},
-          {0, 0, 5, none}, {0, 0, 40000, down}, {0, 0, -40000, up}}},
+         {{0, -5, 0, none},
+          {0, -100000, 0, left},
+          {0, 5, 0, none},
+          {0, 100000, 0, right},
+          {0, 0, 5, none},
+          {0, 0, 40000, down},
+          {0, 0, -40000, up}}},
     };
     for (const PollCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -13,7 +13,9 @@ using platform::operator""_k;
 
 namespace {
 
-std::string Ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+std::string Ext(uint8_t scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
 const std::string Right = Ext(77), Left = Ext(75), Up = Ext(72), Down = Ext(80);
 
 struct Layout {
@@ -62,25 +64,46 @@ TEST_F(Menu, ArrowsMoveAndWrap) {
     };
     const Case cases[] = {
         // One row: across, and up and down step through it with wraps at both ends.
-        {&OneRow, 1, &Right, false, 2}, {&OneRow, 3, &Right, false, 1},
-        {&OneRow, 1, &Left, false, 3},  {&OneRow, 2, &Left, false, 1},
-        {&OneRow, 1, &Down, false, 2},  {&OneRow, 3, &Down, false, 1},
-        {&OneRow, 1, &Up, false, 3},    {&OneRow, 3, &Up, false, 2},
+        {&OneRow, 1, &Right, false, 2},
+        {&OneRow, 3, &Right, false, 1},
+        {&OneRow, 1, &Left, false, 3},
+        {&OneRow, 2, &Left, false, 1},
+        {&OneRow, 1, &Down, false, 2},
+        {&OneRow, 3, &Down, false, 1},
+        {&OneRow, 1, &Up, false, 3},
+        {&OneRow, 3, &Up, false, 2},
         // One column.
-        {&OneColumn, 1, &Down, false, 2}, {&OneColumn, 3, &Down, false, 1},
-        {&OneColumn, 1, &Up, false, 3},   {&OneColumn, 2, &Up, false, 1},
-        {&OneColumn, 1, &Right, false, 2}, {&OneColumn, 3, &Right, false, 1},
+        {&OneColumn, 1, &Down, false, 2},
+        {&OneColumn, 3, &Down, false, 1},
+        {&OneColumn, 1, &Up, false, 3},
+        {&OneColumn, 2, &Up, false, 1},
+        {&OneColumn, 1, &Right, false, 2},
+        {&OneColumn, 3, &Right, false, 1},
         {&OneColumn, 1, &Left, false, 3},
         // Grid: rows wrap into the next row, columns into the next column.
-        {&Grid, 1, &Right, false, 2}, {&Grid, 2, &Right, false, 3}, {&Grid, 6, &Right, false, 1},
-        {&Grid, 3, &Left, false, 2},  {&Grid, 1, &Left, false, 6},  {&Grid, 4, &Left, false, 3},
-        {&Grid, 2, &Down, false, 4},  {&Grid, 5, &Down, false, 2},  {&Grid, 6, &Down, false, 1},
-        {&Grid, 4, &Up, false, 2},    {&Grid, 2, &Up, false, 5},    {&Grid, 1, &Up, false, 6},
+        {&Grid, 1, &Right, false, 2},
+        {&Grid, 2, &Right, false, 3},
+        {&Grid, 6, &Right, false, 1},
+        {&Grid, 3, &Left, false, 2},
+        {&Grid, 1, &Left, false, 6},
+        {&Grid, 4, &Left, false, 3},
+        {&Grid, 2, &Down, false, 4},
+        {&Grid, 5, &Down, false, 2},
+        {&Grid, 6, &Down, false, 1},
+        {&Grid, 4, &Up, false, 2},
+        {&Grid, 2, &Up, false, 5},
+        {&Grid, 1, &Up, false, 6},
         // Arrows made by the mouse move inside a row or column but never wrap.
-        {&Grid, 1, &Right, true, 2}, {&Grid, 2, &Right, true, 2}, {&Grid, 1, &Left, true, 1},
-        {&Grid, 5, &Down, true, 5},  {&Grid, 1, &Down, true, 3},  {&Grid, 2, &Up, true, 2},
-        {&OneRow, 3, &Right, true, 3}, {&OneRow, 1, &Down, true, 1},
-        {&OneColumn, 3, &Down, true, 3}, {&OneColumn, 2, &Up, true, 1},
+        {&Grid, 1, &Right, true, 2},
+        {&Grid, 2, &Right, true, 2},
+        {&Grid, 1, &Left, true, 1},
+        {&Grid, 5, &Down, true, 5},
+        {&Grid, 1, &Down, true, 3},
+        {&Grid, 2, &Up, true, 2},
+        {&OneRow, 3, &Right, true, 3},
+        {&OneRow, 1, &Down, true, 1},
+        {&OneColumn, 3, &Down, true, 3},
+        {&OneColumn, 2, &Up, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Menu->Text << " from " << c.Start << " arrow "
@@ -97,7 +120,7 @@ TEST_F(Menu, MouseMotionStopsAtTheRowsEnd) {
     OpenMenu(OneRow);
     std::string error;
     ASSERT_TRUE(platform::headless::LoadKeyScript(
-                    "mouse:6,0 mouse:6,0 mouse:6,0 mouse:6,0 buttons:1", error))
+        "mouse:6,0 mouse:6,0 mouse:6,0 mouse:6,0 buttons:1", error))
         << error;
     uint16_t selection = 1;
     MenuSelect(selection, 15, false, true, true);
@@ -106,15 +129,21 @@ TEST_F(Menu, MouseMotionStopsAtTheRowsEnd) {
 
 TEST_F(Menu, LettersFindItems) {
     // Letters are the first digit or A-Z of an item; Czech letters never count.
-    OpenMenu({10, 5, 40, 11,
-              "\\s jeden\\s\\n\\s Dva\\s\\n\\s 9 devět\\s\\n\\s Čtyři\\s\\n\\s dem\\a74O\\a70\\s"_k});
+    OpenMenu(
+        {10, 5, 40, 11,
+         "\\s jeden\\s\\n\\s Dva\\s\\n\\s 9 devět\\s\\n\\s Čtyři\\s\\n\\s dem\\a74O\\a70\\s"_k});
     struct Case {
         std::string Keys;
         uint16_t Expected;
     };
     const Case cases[] = {
-        {"d", 2}, {"D", 2}, {"9", 3}, {"o", 5},
-        {"e\r", 1}, {"x\r", 1}, {std::string("\x87\x80\r"), 1},  // no item has e, x, č or Č
+        {"d", 2},
+        {"D", 2},
+        {"9", 3},
+        {"o", 5},
+        {"e\r", 1},
+        {"x\r", 1},
+        {std::string("\x87\x80\r"), 1},  // no item has e, x, č or Č
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -165,8 +194,8 @@ TEST_F(Menu, AnyKeyOrScanCodeLeavesAValidResult) {
     OpenMenu(Grid);
     for (int code = 1; code < 256; ++code) {
         for (bool letters : {false, true}) {
-            const uint16_t result = Choose(4, std::string(1, static_cast<char>(code)) + "\r",
-                                           false, letters);
+            const uint16_t result =
+                Choose(4, std::string(1, static_cast<char>(code)) + "\r", false, letters);
             ASSERT_TRUE(code == 27 ? result == 0 : result >= 1 && result <= 6) << code;
         }
     }
@@ -233,14 +262,12 @@ TEST_F(Menu, ReplaceItemRewritesOrDeletes) {
     EXPECT_EQ(screen::CurrentWindow->Items[1].Span, 4);
     const int rowTop = 14 * 5, oldEnd = 8 * (10 + 15) - 1;
     for (int y = rowTop; y < rowTop + 14; ++y)
-        for (int x = 8 * (10 + 5); x <= oldEnd; ++x)
-            ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
+        for (int x = 8 * (10 + 5); x <= oldEnd; ++x) ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
 
     interaction::ReplaceItem(2, "");
     EXPECT_EQ(screen::CurrentWindow->ItemCount, 2);
     EXPECT_EQ(screen::CurrentWindow->Items[2].Row, 3);  // Treti moved down to number 2
     for (int y = rowTop + 14; y < rowTop + 28; ++y)
-        for (int x = 8 * 10; x < 8 * 15; ++x)
-            ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
+        for (int x = 8 * 10; x < 8 * 15; ++x) ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
     EXPECT_EQ(Choose(1, Down + "\r"), 2);
 }
