@@ -26,8 +26,8 @@ void SetWindowArea(const WindowRecord& w) {
 }
 
 // Saves the screen under the new top window in bands of whole text rows, each band's image
-// below 64 KB and packed when that pays.
-// A rectangle given reversed saves (and later restores) the cells between its corners.
+// below 64 KB and packed when that pays. A rectangle given reversed saves (and later
+// restores) the cells between its corners.
 void SaveBackground(WindowRecord& w) {
     FullScreenWindow();
     const uint8_t left = std::min(w.Left, w.Right), right = std::max(w.Left, w.Right);
@@ -68,7 +68,7 @@ void RestoreBackground(const WindowRecord& w) {
 }  // namespace
 
 void CreateRootWindow() {
-    Windows = WindowState{};
+    ReleaseWindows();
     Windows.WindowStack = std::make_unique<WindowRecord>();
     Windows.RootWindow = Windows.WindowStack.get();
     // The root covers the whole screen, so that selecting it gives the whole screen back.
