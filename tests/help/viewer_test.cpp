@@ -191,6 +191,7 @@ class HelpViewer : public ::testing::Test {
 
     void TearDown() override {
         screen::DetachScreenDriver();
+        screen::ReleaseWindows();
         platform::headless::OnScriptEnd = previousOnScriptEnd;
         fs::remove_all(dir);
     }
@@ -230,6 +231,12 @@ class HelpViewer : public ::testing::Test {
         return ScreenText(snaps.at(snap), TextLeft + column - 1, TextTop + row - 1,
                           static_cast<int>(text.size()), BarBackground) == text;
     }
+    // Where pictures of the viewer are left for looking at.
+    static std::string Picture(const std::string& name) {
+        const fs::path pictures = fs::path(RUBAVEC_BINARY_DIR) / "help_pages";
+        fs::create_directories(pictures);
+        return (pictures / (name + ".png")).string();
+    }
     std::vector<help::HistoryEntry> History() {
         return {help::Help.HelpHistory.begin() + 1,
                 help::Help.HelpHistory.begin() + 1 + help::Help.HistoryDepth};
@@ -258,7 +265,7 @@ TEST_F(HelpViewer, PagesShowTextLinksAndFooter) {
     EXPECT_NE(ScreenText(snaps[0], TextLeft, FooterRow, 48).find("PgDn"), std::string::npos);
     EXPECT_EQ(ScreenText(snaps[0], TextLeft, FooterRow, 48).find("PgUp"), std::string::npos);
     EXPECT_NE(ScreenText(snaps[0], TextLeft, 5, 48).find("Help"), std::string::npos);
-    platform::SavePng(snaps[0], (dir.parent_path() / "help_viewer_contents.png").string());
+    platform::SavePng(snaps[0], Picture("contents"));
 }
 
 TEST_F(HelpViewer, PagingOnlyWhereThePageNamesANeighbourAndRecordsNothing) {
@@ -399,7 +406,7 @@ TEST_F(HelpViewer, MissingHelpFileShowsTheErrorBoxOnce) {
     EXPECT_TRUE(platform::Display.Pixels == before.Pixels) << "the screen is as it was";
     EXPECT_EQ(help::Help.HistoryDepth, 0);
     EXPECT_TRUE(interaction::Keys.HotkeyTable[59].Enabled);
-    platform::SavePng(snaps[0], (dir.parent_path() / "help_viewer_missing.png").string());
+    platform::SavePng(snaps[0], Picture("missing"));
 }
 
 // Crafted files that the viewer must survive: a read error gives the error box and closes the
@@ -433,7 +440,7 @@ TEST_F(HelpViewer, BrokenFilesGiveTheReadErrorBox) {
         EXPECT_EQ(screen::WindowStack.get(), screen::RootWindow) << "the viewer closed";
         EXPECT_EQ(screen::Hints.HintDepth, 0);
     }
-    platform::SavePng(snaps[0], (dir.parent_path() / "help_viewer_read_error.png").string());
+    platform::SavePng(snaps[0], Picture("read_error"));
 }
 
 TEST_F(HelpViewer, OddPagesShowAsWritten) {
@@ -486,11 +493,8 @@ TEST_F(HelpViewer, GameHelpReadsFromContentsToTheLastPage) {
     for (int page = 1; page <= 16; ++page) keys += "F12 PgDn ";
     Show(1, keys + "F12 Esc");
     ASSERT_EQ(snaps.size(), 17u);
-    const fs::path pictures = fs::path(RUBAVEC_BINARY_DIR) / "help_pages";
-    fs::create_directories(pictures);
     for (size_t k = 0; k < 16; ++k) {
-        platform::SavePng(snaps[k],
-                          (pictures / ("topic" + std::to_string(k + 1) + ".png")).string());
+        platform::SavePng(snaps[k], Picture("topic" + std::to_string(k + 1)));
         if (k > 0) {
             EXPECT_NE(Row(k, 1, 48), Row(k - 1, 1, 48)) << "PgDn from topic " << k;
         }
