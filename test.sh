@@ -1,12 +1,60 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds everything and runs every test.
+# Installs what the build and the tests need, builds everything and runs every test: first a
+# plain build, then the same suite under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+#   RUBAVEC_CHECKS=quick ./test.sh     the plain build and tests only
+#   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
+jobs="$(nproc)"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build -G Ninja -DRUBAVEC_WERROR=$werror -DRUBAVEC_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+[ "${RUBAVEC_CHECKS:-all}" = "quick" ] && exit 0
+
+# Any sanitizer report stops the program that made it, so the test fails.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DRUBAVEC_WERROR=$werror \
+    -DRUBAVEC_TESTS=ON -DRUBAVEC_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Fuzzing"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRUBAVEC_WERROR=$werror \
+    -DRUBAVEC_TESTS=OFF -DRUBAVEC_SDL=OFF -DRUBAVEC_FUZZ=ON \
+    -DRUBAVEC_SANITIZE=address,undefined >/dev/null
+cmake --build build-fuzz -j"$jobs"
+seconds="${RUBAVEC_FUZZ_SECONDS:-45}"
+rm -rf build-fuzz/runs
+mkdir -p build-fuzz/runs
+pids=()
+targets=()
+# All targets at once, each with a fresh working corpus seeded from the committed one.
+for corpus in fuzz/corpus/*/; do
+    name="$(basename "$corpus")"
+    mkdir -p "build-fuzz/runs/$name"
+    build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" "$corpus" \
+        >"build-fuzz/runs/$name.log" 2>&1 &
+    pids+=($!)
+    targets+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        echo "fuzz_${targets[$i]}: $(grep -o 'Done [0-9]* runs' "build-fuzz/runs/${targets[$i]}.log")"
+    else
+        echo "fuzz_${targets[$i]} FAILED; the input is build-fuzz/runs/${targets[$i]}-*:"
+        tail -40 "build-fuzz/runs/${targets[$i]}.log"
+        failed=1
+    fi
+done
+exit $failed

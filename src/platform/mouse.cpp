@@ -33,14 +33,20 @@ uint16_t Counter(int32_t& mickeys) {
     return static_cast<uint16_t>(value);
 }
 
+// Adds without overflow; the driver's counters hold no more than 16 bits anyway.
+int32_t Accumulate(int32_t total, int32_t add) {
+    constexpr int64_t limit = 1 << 30;
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{total} + add, -limit, limit));
+}
+
 }  // namespace
 
 // The pointer follows the motion one pixel per mickey, inside the ranges.
 void AddMouseMotion(int32_t dx, int32_t dy) {
-    Mouse.MickeysX += dx;
-    Mouse.MickeysY += dy;
-    Mouse.X += dx;
-    Mouse.Y += dy;
+    Mouse.MickeysX = Accumulate(Mouse.MickeysX, dx);
+    Mouse.MickeysY = Accumulate(Mouse.MickeysY, dy);
+    Mouse.X = Accumulate(Mouse.X, dx);
+    Mouse.Y = Accumulate(Mouse.Y, dy);
     ClampPosition();
 }
 

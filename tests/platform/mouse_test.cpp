@@ -30,7 +30,8 @@ TEST(Mouse, DriverFunctions) {
     EXPECT_EQ(static_cast<int16_t>(motion.DX), 30);
     motion = Call(11);
     EXPECT_EQ(motion.CX, 0);
-    platform::AddMouseMotion(100000, -100000);  // counters saturate at 16 bits
+    for (int i = 0; i < 3; ++i) platform::AddMouseMotion(INT32_MAX, INT32_MIN);
+    // counters saturate at 16 bits
     motion = Call(11);
     EXPECT_EQ(static_cast<int16_t>(motion.CX), 32767);
     EXPECT_EQ(static_cast<int16_t>(motion.DX), -32768);
