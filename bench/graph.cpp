@@ -6,8 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/board.h"
+#include "game/drawboard.h"
 #include "game/ellipse.h"
+#include "game/tokens.h"
 #include "platform/backend.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -78,6 +82,30 @@ void FloodFill150(benchmark::State& state) {
     }
 }
 BENCHMARK(FloodFill150);
+
+// One step of a walking token over the 640x480 board: erase, then draw (virtual time).
+void TokenStep(benchmark::State& state) {
+    platform::headless::UseHeadless();
+    int16_t driver = platform::VGA, mode = 0;
+    platform::InitGraph(driver, mode, "");
+    game::Game = game::GameState{};
+    game::Game.CellWidth = 45;
+    game::Game.CellHeight = 34;
+    game::ConvertTablesToPixels();
+    game::DrawBoard();
+    const game::TokenBoxRect box = game::TokenBox(100, 100);
+    game::Game.TokenImageSize = platform::ImageSize(box.X1, box.Y1, box.X2, box.Y2);
+    std::vector<uint8_t> background;
+    const game::Point square = game::Game.TrackSquares[2];
+    game::DrawToken(square.X, square.Y, background, 14);
+    for (auto _ : state) {
+        game::EraseToken(square.X, square.Y, background);
+        game::DrawToken(square.X, square.Y, background, 14);
+        platform::headless::Headless.ToneLog.clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TokenStep);
 
 }  // namespace
 
