@@ -52,7 +52,8 @@ struct GameState {
     int16_t GraphDriver = 0, GraphMode = 0;
     int16_t CursorX = 0, CursorY = 0, CursorShownX = 0, CursorShownY = 0;
     bool CursorVisible = false;
-    Point DieWindowPos[5];  // text cell of each player's die window, set by a new game
+    Point DieWindowPos[5];        // text cell of each player's die window, set by a new game
+    bool TablesInPixels = false;  // the first new game has converted the tables
 };
 
 extern GameState Game;

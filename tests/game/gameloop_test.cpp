@@ -1,0 +1,152 @@
+#include "game/gameloop.h"
+
+#include <gtest/gtest.h>
+
+#include "autoplay.h"
+#include "game/rules.h"
+#include "game/tokens.h"
+#include "game_fixture.h"
+#include "game_record.h"
+#include "screen/hints.h"
+
+namespace game::testing {
+namespace {
+
+class WholeGame : public GameTest {
+  protected:
+    std::vector<uint8_t> BareBoard;  // the board as drawn, without tokens
+
+    // Sets the game up and keeps a picture of the board without its tokens.
+    void Start(uint16_t mode, uint32_t seed) {
+        platform::SetFixedSeed(seed);
+        StartGame(mode);
+        const std::vector<uint8_t> withTokens = platform::Display.Pixels;
+        ForEachDrawn([](Token& tk, uint8_t) { EraseToken(tk.X, tk.Y, tk.Background); });
+        BareBoard = platform::Display.Pixels;
+        ForEachDrawn(
+            [](Token& tk, uint8_t p) { DrawToken(tk.X, tk.Y, tk.Background, PlayerColour[p]); });
+        ASSERT_TRUE(platform::Display.Pixels == withTokens);
+    }
+
+    static void ForEachDrawn(const std::function<void(Token&, uint8_t)>& f) {
+        for (uint8_t p = 1; p <= 4; ++p)
+            if (Participates(Game.GameMode, p))
+                for (uint8_t t = 1; t <= 4; ++t) f(Game.Tokens[p][t], p);
+    }
+
+    // The record is sound, the board agrees with it, every token stands where its state
+    // says, and without the tokens the screen is the bare board again.
+    void CheckEnd(bool finished) {
+        const auto lines = RecordLines();
+        const ReplayResult replay = ReplayRecord(lines);
+        ASSERT_EQ(replay.Error, "") << lines.size() << " lines";
+        EXPECT_EQ(replay.Finished, finished);
+        EXPECT_TRUE(Game.GameAborted);
+        for (uint8_t p = 1; p <= 4; ++p) {
+            for (uint8_t t = 1; t <= 4; ++t) {
+                SCOPED_TRACE(::testing::Message() << "player " << int(p) << " token " << int(t));
+                const Token& tk = Game.Tokens[p][t];
+                EXPECT_EQ(tk.State, replay.Board.State[p][t]);
+                Point at = Game.StartCells[p][t];
+                if (tk.State == OnTrack) at = Game.TrackSquares[tk.Number];
+                if (tk.State == InHome) at = Game.HomeCells[p][tk.Number];
+                if (tk.State != AtStart) {
+                    EXPECT_EQ(tk.Number, replay.Board.Number[p][t]);
+                }
+                EXPECT_EQ(tk.X, at.X);
+                EXPECT_EQ(tk.Y, at.Y);
+                const bool drawn = Participates(Game.GameMode, p);
+                EXPECT_EQ(tk.Background.size(), drawn ? Game.TokenImageSize : 0u);
+                if (!drawn) {
+                    EXPECT_EQ(tk.State, AtStart);
+                }
+            }
+        }
+        EXPECT_EQ(screen::Hints.HintDepth, 0);
+        EXPECT_EQ(screen::FindWindow(1), nullptr);
+        EXPECT_FALSE(Game.CursorVisible);
+        ForEachDrawn([](Token& tk, uint8_t) { EraseToken(tk.X, tk.Y, tk.Background); });
+        EXPECT_TRUE(platform::Display.Pixels == BareBoard);
+    }
+};
+
+TEST_F(WholeGame, DemoGamesPlayToTheEnd) {
+    for (uint32_t seed : {1u, 2u, 3u, 77u, 1234u, 99999u, 31337u, 4000000000u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        platform::OpenRecord(RecordPath);
+        Start(5, seed);
+        PlayGame();
+        CheckEnd(true);
+        const ReplayResult replay = ReplayRecord(RecordLines());
+        EXPECT_GT(replay.Captures, 0);
+        for (uint8_t p = 1; p <= 4; ++p) EXPECT_TRUE(PlayerFinished(p));
+    }
+}
+
+TEST_F(WholeGame, SameSeedSameGame) {
+    Start(5, 42);
+    PlayGame();
+    const auto first = RecordLines();
+    const std::vector<uint8_t> screen = platform::Display.Pixels;
+    platform::OpenRecord(RecordPath);
+    Start(5, 42);
+    PlayGame();
+    EXPECT_EQ(RecordLines(), first);
+    EXPECT_TRUE(platform::Display.Pixels == screen);
+}
+
+TEST_F(WholeGame, HumanModesPlayedWithKeysAndMouse) {
+    for (uint16_t mode = 1; mode <= 4; ++mode) {
+        for (uint32_t seed : {5u, 6u}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << " seed " << seed);
+            platform::OpenRecord(RecordPath);
+            AutoPlayer player(seed * 10 + mode, [this] { return RecordLines(); });
+            player.UseMouse = seed % 2 == 0;
+            Feeder = std::ref(player);
+            Start(mode, seed);
+            PlayGame();
+            CheckEnd(true);
+            EXPECT_GT(player.Picks, 0);
+            EXPECT_GT(player.Notices, 0);
+        }
+    }
+}
+
+TEST_F(WholeGame, EscInTheFirstTurnOfACycleEndsTheGame) {
+    Start(4, 8);
+    Keys("wait:200 Esc");
+    PlayGame();
+    const auto lines = RecordLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 8), "throw 1 ");
+    EXPECT_EQ(lines[2], "end aborted");
+    CheckEnd(false);
+}
+
+TEST_F(WholeGame, EscAtTheTokenCursorEndsTheGame) {
+    AutoPlayer player(3, [this] { return RecordLines(); });
+    player.GiveUpAfter = 1;
+    Feeder = std::ref(player);
+    Start(2, 9);
+    PlayGame();
+    const auto lines = RecordLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(8), "6");  // only a six gives a pick at first
+    EXPECT_EQ(lines.back(), "end aborted");
+    EXPECT_EQ(player.Picks, 1);
+    CheckEnd(false);
+}
+
+TEST_F(WholeGame, EscInTheDemoStillMakesTheMoveOfThatThrow) {
+    Start(5, 10);
+    Keys("wait:100 Esc");
+    PlayGame();
+    const auto lines = RecordLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].substr(0, 8), "throw 1 ");
+    EXPECT_TRUE(lines[2].rfind("pass 1", 0) == 0 || lines[2].rfind("move 1 ", 0) == 0);
+    CheckEnd(false);
+}
+
+}  // namespace
+}  // namespace game::testing
