@@ -1,6 +1,7 @@
 // Filled areas: bars, polygons and flood fills in the standard 8x8 fill patterns.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/graph.h"
@@ -37,7 +38,17 @@ void FillSpan(int x1, int x2, int y) {
     for (int k = 0; k < 8; ++k) values[k] = (bits >> (7 - k)) & 1 ? lit : 0;
     uint8_t* row = &graph::PixelAt(0, y);
     bool changed = false;
-    for (int x = x1; x <= x2; ++x) {
+    int x = x1;
+    for (; x <= x2 && (x & 7) != 0; ++x) {
+        changed |= row[x] != values[x & 7];
+        row[x] = values[x & 7];
+    }
+    // Whole groups of eight pixels start where the pattern starts.
+    for (; x + 7 <= x2; x += 8) {
+        changed |= std::memcmp(row + x, values, 8) != 0;
+        std::memcpy(row + x, values, 8);
+    }
+    for (; x <= x2; ++x) {
         changed |= row[x] != values[x & 7];
         row[x] = values[x & 7];
     }

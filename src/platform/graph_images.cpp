@@ -3,7 +3,10 @@
 // Layout: width - 1 and height - 1 as little-endian 16-bit words, then for each pixel row and
 // each bit plane (lowest first) ceil(width / 8) bytes, the leftmost pixel in the top bit.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
@@ -14,7 +17,10 @@ namespace {
 
 using graph::Kernel;
 
+static_assert(std::endian::native == std::endian::little, "pixel groups are read as words");
+
 constexpr size_t HeaderBytes = 4;
+constexpr uint64_t LowBits = 0x0101010101010101;
 
 size_t RowBytes(int width) {
     return static_cast<size_t>(width + 7) / 8;
@@ -23,6 +29,62 @@ size_t RowBytes(int width) {
 // Bytes for an image of the given size in the current mode.
 size_t BytesFor(int width, int height) {
     return HeaderBytes + static_cast<size_t>(height) * Display.Planes * RowBytes(width);
+}
+
+// Eight pixels at a time: the pixel bytes of a group in one word, pixel k in byte k.
+uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+void Store8(uint8_t* p, uint64_t w) {
+    std::memcpy(p, &w, 8);
+}
+
+// Bit plane byte of a group: bit `plane` of pixel k goes to bit 7 - k.
+uint8_t PlaneByte(uint64_t pixels, int plane) {
+    return static_cast<uint8_t>((((pixels >> plane) & LowBits) * 0x8040201008040201) >> 56);
+}
+
+// The reverse: bit 7 - k of a plane byte to bit 0 of byte k.
+constexpr std::array<uint64_t, 256> SpreadTable = [] {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            if ((b >> (7 - k)) & 1) table[b] |= uint64_t{1} << (8 * k);
+        }
+    }
+    return table;
+}();
+
+uint8_t Combine(uint8_t value, uint8_t old, int16_t mode, uint8_t mask) {
+    switch (mode) {
+        case XorPut:
+            return value ^ old;
+        case 2:
+            return value | old;  // or
+        case 3:
+            return value & old;  // and
+        case 4:
+            return static_cast<uint8_t>(~value & mask);  // not
+        default:
+            return value;
+    }
+}
+
+uint64_t Combine8(uint64_t value, uint64_t old, int16_t mode, uint8_t mask) {
+    switch (mode) {
+        case XorPut:
+            return value ^ old;
+        case 2:
+            return value | old;
+        case 3:
+            return value & old;
+        case 4:
+            return ~value & (LowBits * mask);
+        default:
+            return value;
+    }
 }
 
 }  // namespace
@@ -49,22 +111,30 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     bitmap[2] = static_cast<uint8_t>(height - 1);
     bitmap[3] = static_cast<uint8_t>((height - 1) >> 8);
     const size_t rowBytes = RowBytes(width);
+    const int planes = Display.Planes;
     uint8_t* out = bitmap.data() + HeaderBytes;
-    for (int r = 0; r < height; ++r) {
+    for (int r = 0; r < height; ++r, out += rowBytes * planes) {
         const int y = top + r;
-        std::fill(out, out + rowBytes * Display.Planes, 0);
-        if (y >= 0 && y < Display.Height) {
-            for (int c = 0; c < width; ++c) {
-                const int x = left + c;
-                if (x < 0 || x >= Display.Width) continue;
-                const uint8_t value = graph::PixelAt(x, y);
-                const uint8_t bit = static_cast<uint8_t>(0x80 >> (c & 7));
-                for (int plane = 0; plane < Display.Planes; ++plane) {
-                    if ((value >> plane) & 1) out[plane * rowBytes + (c >> 3)] |= bit;
+        std::fill(out, out + rowBytes * planes, 0);
+        if (y < 0 || y >= Display.Height) continue;  // off the screen: colour 0
+        const uint8_t* row = &graph::PixelAt(0, y);
+        for (size_t group = 0; group < rowBytes; ++group) {
+            const int c = static_cast<int>(group * 8), x = left + c;
+            if (c + 8 <= width && x >= 0 && x + 8 <= Display.Width) {
+                const uint64_t pixels = Load8(row + x);
+                for (int plane = 0; plane < planes; ++plane) {
+                    out[plane * rowBytes + group] = PlaneByte(pixels, plane);
+                }
+                continue;
+            }
+            for (int k = 0; k < 8 && c + k < width; ++k) {  // a group at an edge
+                if (x + k < 0 || x + k >= Display.Width) continue;
+                const uint8_t value = row[x + k];
+                for (int plane = 0; plane < planes; ++plane) {
+                    if ((value >> plane) & 1) out[plane * rowBytes + group] |= 0x80 >> k;
                 }
             }
         }
-        out += rowBytes * Display.Planes;
     }
 }
 
@@ -91,32 +161,32 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* row = bitmap.data() + HeaderBytes + r * planes * rowBytes;
         uint8_t* out = &graph::PixelAt(0, top + r);
-        for (int c = c0; c <= c1; ++c) {
-            const uint8_t bit = static_cast<uint8_t>(0x80 >> (c & 7));
-            const uint8_t* bytes = row + (c >> 3);
+        int c = c0;
+        while (c <= c1) {
+            const size_t group = static_cast<size_t>(c) / 8;
+            if (c % 8 == 0 && c + 7 <= c1) {
+                uint64_t value = 0;
+                for (int plane = 0; plane < planes; ++plane) {
+                    value |= SpreadTable[row[plane * rowBytes + group]] << plane;
+                }
+                const uint64_t old = Load8(out + left + c);
+                value = Combine8(value, old, mode, mask);
+                changed |= value != old;
+                Store8(out + left + c, value);
+                c += 8;
+                continue;
+            }
             uint8_t value = 0;
             for (int plane = 0; plane < planes; ++plane) {
-                if (bytes[plane * rowBytes] & bit) value |= static_cast<uint8_t>(1 << plane);
+                if (row[plane * rowBytes + group] & (0x80 >> (c % 8))) {
+                    value |= static_cast<uint8_t>(1 << plane);
+                }
             }
             const uint8_t old = out[left + c];
-            switch (mode) {
-                case XorPut:
-                    value ^= old;
-                    break;
-                case 2:
-                    value |= old;
-                    break;  // or
-                case 3:
-                    value &= old;
-                    break;  // and
-                case 4:
-                    value = ~value & mask;
-                    break;  // not
-                default:
-                    break;
-            }
-            changed |= old != value;
+            value = Combine(value, old, mode, mask);
+            changed |= value != old;
             out[left + c] = value;
+            ++c;
         }
     }
     if (changed) Display.Dirty = true;

@@ -61,7 +61,7 @@ void Noise() {
     uint32_t v = 12345;
     for (uint8_t& p : Display.Pixels) {
         v = v * 1103515245 + 12345;
-        p = static_cast<uint8_t>((v >> 16) % (Display.Planes == 1 ? 2 : 16));
+        p = static_cast<uint8_t>((v >> 16) % (1u << Display.Planes));
     }
 }
 
@@ -463,6 +463,41 @@ TEST_F(Graph, GetImageAndPutImageRoundTrip) {
     EXPECT_EQ(Display.Pixels, before);
 }
 
+TEST_F(Graph, ImagesRoundTripAtAnyAlignmentAndEdge) {
+    struct Case {
+        int16_t driver, x1, y1, x2, y2;
+    };
+    for (const Case& c : {Case{VGA, 0, 0, 7, 0}, Case{VGA, 3, 5, 27, 9}, Case{VGA, 9, 1, 100, 3},
+                          Case{VGA, 630, 470, 700, 500}, Case{VGA, -13, -2, 20, 4},
+                          Case{HercMono, 5, 5, 44, 7}, Case{IBM8514, 1000, 760, 1030, 770}}) {
+        SCOPED_TRACE(testing::Message() << c.driver << ": " << c.x1 << "," << c.y1);
+        StartGraphics(c.driver);
+        Noise();
+        const std::vector<uint8_t> noise = Display.Pixels;
+        std::vector<uint8_t> image(ImageSize(c.x1, c.y1, c.x2, c.y2));
+        GetImage(c.x1, c.y1, c.x2, c.y2, image);
+        SetGraphMode(FindAdapter(c.driver)->Mode);
+        PutImage(c.x1, c.y1, image, CopyPut);
+        for (int y = 0; y < Display.Height; ++y) {
+            for (int x = 0; x < Display.Width; ++x) {
+                const bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+                ASSERT_EQ(At(x, y), inside ? noise[y * Display.Width + x] : 0) << x << "," << y;
+            }
+        }
+        // What lay beyond the screen comes back as colour 0.
+        SetGraphMode(FindAdapter(c.driver)->Mode);
+        PutImage(0, 0, image, CopyPut);
+        for (int y = 0; y <= c.y2 - c.y1; ++y) {
+            for (int x = 0; x <= c.x2 - c.x1; ++x) {
+                const int sx = c.x1 + x, sy = c.y1 + y;
+                const bool onScreen =
+                    sx >= 0 && sy >= 0 && sx < Display.Width && sy < Display.Height;
+                ASSERT_EQ(At(x, y), onScreen ? noise[sy * Display.Width + sx] : 0) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(Graph, PlainAreasSaveAsPlainPlanes) {
     SetFillStyle(SolidFill, 7);
     Bar(0, 0, 639, 1);
@@ -505,8 +540,6 @@ TEST_F(Graph, BadImagesAndBuffersAreRefused) {
     PutImage(-5, -5, image, CopyPut);
     EXPECT_EQ(At(639, 479), screen[4 * 640 + 4]);
     EXPECT_EQ(At(0, 0), screen[5 * 640 + 5]);
-    std::vector<uint8_t> edge(ImageSize(630, 470, 700, 500));
-    GetImage(630, 470, 700, 500, edge);  // beyond the screen reads as colour 0
 }
 
 TEST_F(Graph, HugeAndEmptyShapesStayInsideTheScreen) {
