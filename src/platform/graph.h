@@ -43,9 +43,9 @@ enum : int16_t {
     grInvalidVersion = -18,
 };
 
-enum : int16_t { CopyPut = 0, XorPut = 1 };                 // write and put modes
+enum : int16_t { CopyPut = 0, XorPut = 1 };                     // write and put modes
 enum : int16_t { SolidLn = 0, NormWidth = 1, ThickWidth = 3 };  // line style and widths
-enum : int16_t {                                               // fill patterns
+enum : int16_t {                                                // fill patterns
     EmptyFill = 0,
     SolidFill = 1,
     LineFill = 2,
@@ -76,7 +76,7 @@ struct Adapter {
     int16_t Mode;
     int16_t Width;
     int16_t Height;
-    int Planes;  // 4 for 16 colours, 1 for two-colour modes, 8 for 256 colours
+    int Planes;             // 4 for 16 colours, 1 for two-colour modes, 8 for 256 colours
     std::string_view Name;  // as given to --adapter
 };
 
@@ -98,6 +98,9 @@ extern Framebuffer Display;
 // Adapter found by detection (InitGraph with driver 0); set from --adapter, VGA by default.
 void SetDetectedAdapter(int16_t driver);
 
+// Opens the adapter's screen (driver 0: the detected one) and sets driver and mode to its own;
+// the path is not needed. On failure driver holds the error code, as GraphResult does:
+// grInvalidDriver for an unknown driver, grNotDetected when the backend has no display.
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
 int16_t GraphResult();  // the last error code, cleared by reading
 void SetGraphMode(int16_t mode);
@@ -112,8 +115,12 @@ void MoveTo(int16_t x, int16_t y);
 void LineTo(int16_t x, int16_t y);
 int16_t GetX();
 int16_t GetY();
+// Lines use the current colour, line style, thickness (3 widens across the major axis) and
+// write mode. In exclusive-or mode every pixel of one call is inverted once, corners shared by
+// the sides of a rectangle or polyline included, so drawing the same figure twice restores it.
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// An unknown style or a thickness other than 1 or 3 is refused (grError), the old one kept.
 void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
 void SetWriteMode(int16_t mode);
 void SetColor(uint16_t colour);
@@ -121,8 +128,11 @@ uint16_t GetColor();
 void SetFillStyle(uint16_t pattern, uint16_t colour);
 
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Fills the interior (even-odd) and outlines the closed polygon in the current line style.
 void FillPoly(uint16_t count, const PointType* points);
 void DrawPoly(uint16_t count, const PointType* points);
+// Fills the area around (x, y) up to pixels of exactly the border value, within the viewport;
+// a seed outside the viewport or on the border fills nothing.
 void FloodFill(int16_t x, int16_t y, uint16_t border);
 
 // Bytes a saved image of the rectangle needs; 0 when that is 64 KB or more.

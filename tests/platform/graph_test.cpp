@@ -204,6 +204,21 @@ TEST_F(Graph, InvalidViewportIsRefused) {
     EXPECT_EQ(GraphResult(), grOk);
 }
 
+TEST_F(Graph, BadStylesAreRefusedAndTheOldOnesKept) {
+    SetLineStyle(SolidLn, 0, ThickWidth);
+    SetFillStyle(HatchFill, 3);
+    SetLineStyle(SolidLn, 0, 2);
+    EXPECT_EQ(GraphResult(), grError);
+    SetLineStyle(5, 0, NormWidth);
+    EXPECT_EQ(GraphResult(), grError);
+    SetFillStyle(12, 5);
+    EXPECT_EQ(GraphResult(), grError);
+    Line(10, 10, 12, 10);
+    EXPECT_EQ(Lit().size(), 9u);  // still three pixels thick
+    Bar(0, 0, 7, 0);
+    EXPECT_EQ(At(0, 0), 3);  // still hatch in colour 3
+}
+
 TEST_F(Graph, LinesThinAndThick) {
     struct Case {
         int16_t x1, y1, x2, y2, thickness;
