@@ -122,5 +122,47 @@ TEST_F(DieRoll, HelpDuringARollLetsItGoOn) {
     EXPECT_FALSE(Game.GameAborted);
 }
 
+// On the monochrome card the die is white on black, so that its pips show.
+TEST_F(DieRoll, MonochromeDieIsWhiteOnBlack) {
+    screen::CloseScreen();
+    platform::SetDetectedAdapter(platform::HercMono);
+    int16_t driver = platform::Detect, mode = 0;
+    screen::InitScreen(driver, mode, RUBAVEC_SOURCE_DIR "/data");
+    screen::HideTextCursor();
+    ASSERT_EQ(driver, platform::HercMono);
+    Game = GameState{};
+    Game.GraphDriver = driver;
+    StartGame(5);
+    EXPECT_EQ(Game.DieWindowPos[3].X, 80);
+    EXPECT_EQ(Game.DieWindowPos[3].Y, 14);
+    uint8_t face = 0;
+    Roll(3, true, face);
+    const screen::WindowRecord* window = screen::FindWindow(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Right, 88);
+    EXPECT_EQ(window->Bottom, 22);
+    // A blank place inside the frame is dark; the pips are lit.
+    EXPECT_EQ(platform::GetPixel(static_cast<int16_t>(window->Left * 8 + 3),
+                                 static_cast<int16_t>(window->Top * 14 + 7)),
+              0);
+    uint8_t pips[3][3] = {};
+    int lit = 0;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            for (int y = 0; y < 14; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (platform::GetPixel(
+                            static_cast<int16_t>((window->Left + 2 * i - 1) * 8 + x),
+                            static_cast<int16_t>((window->Top + 2 * j - 1) * 14 + y)))
+                        pips[j - 1][i - 1] = 1;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(pips[j][i], DiePips[face][j][i]);
+            lit += pips[j][i];
+        }
+    EXPECT_GT(lit, 0);
+    platform::SetDetectedAdapter(platform::VGA);
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -83,16 +83,26 @@ TEST_F(WholeGame, DemoGamesPlayToTheEnd) {
     }
 }
 
+// The same seed and the same input give the same record and the same final screen.
 TEST_F(WholeGame, SameSeedSameGame) {
-    Start(5, 42);
-    PlayGame();
-    const auto first = RecordLines();
-    const std::vector<uint8_t> screen = platform::Display.Pixels;
-    platform::OpenRecord(RecordPath);
-    Start(5, 42);
-    PlayGame();
-    EXPECT_EQ(RecordLines(), first);
-    EXPECT_TRUE(platform::Display.Pixels == screen);
+    for (uint16_t mode : {5, 1}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        std::vector<std::string> first;
+        std::vector<uint8_t> screen;
+        for (int run = 0; run < 2; ++run) {
+            platform::OpenRecord(RecordPath);
+            AutoPlayer player(11, [this] { return RecordLines(); });
+            Feeder = std::ref(player);
+            Start(mode, 42);
+            PlayGame();
+            if (run == 0) {
+                first = RecordLines();
+                screen = platform::Display.Pixels;
+            }
+        }
+        EXPECT_EQ(RecordLines(), first);
+        EXPECT_TRUE(platform::Display.Pixels == screen);
+    }
 }
 
 TEST_F(WholeGame, HumanModesPlayedWithKeysAndMouse) {
