@@ -1,0 +1,125 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/graph.h"
+#include "platform/png.h"
+
+namespace scenario {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int TimeLimitSeconds = 120;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+}
+
+fs::path ScratchFolder() {
+    static int counter = 0;
+    fs::path folder = fs::temp_directory_path() /
+                      ("rubavec-scenario-" + std::to_string(getpid()) + "-" +
+                       std::to_string(++counter));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+}  // namespace
+
+Run Play(const Game& game) {
+    const fs::path folder = ScratchFolder();
+    const fs::path data = fs::path(RUBAVEC_SOURCE_DIR) / "data";
+    if (game.WithHelpFile) fs::copy_file(data / "RUBAVEC.HLP", folder / "RUBAVEC.HLP");
+    if (game.WithFont) fs::copy_file(data / "FONTCS.EGA", folder / "FONTCS.EGA");
+    WriteFile(folder / "keys.txt", game.Keys);
+    WriteFile(folder / "stdin.txt", game.Input);
+
+    Run run;
+    run.Screenshot = folder / "screen.png";
+    run.Record = folder / "record.txt";
+    std::vector<std::string> args = {fs::path(RUBAVEC_BINARY_DIR) / "rubavec", "--headless",
+                                     "--keys=keys.txt", "--screenshot=screen.png",
+                                     "--record=record.txt"};
+    args.insert(args.end(), game.Options.begin(), game.Options.end());
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int in = open("stdin.txt", O_RDONLY);
+        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeLimitSeconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.Errors = "killed after the time limit\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+    run.Output = ReadFile(folder / "stdout.txt");
+    run.Errors += ReadFile(folder / "stderr.txt");
+    return run;
+}
+
+std::string CompareWithGolden(const fs::path& screenshot, const std::string& name) {
+    const fs::path golden = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
+    if (const char* update = std::getenv("RUBAVEC_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::copy_file(screenshot, golden, fs::copy_options::overwrite_existing);
+        return "";
+    }
+    platform::Framebuffer actual, expected;
+    if (!platform::LoadPng(screenshot.string(), actual)) return "no screenshot " + screenshot.string();
+    if (!platform::LoadPng(golden.string(), expected)) return "no golden picture " + golden.string();
+    if (actual.Width != expected.Width || actual.Height != expected.Height)
+        return "size differs from " + name;
+    for (size_t i = 0; i < actual.Pixels.size(); ++i) {
+        if (actual.Pixels[i] != expected.Pixels[i]) {
+            const int x = static_cast<int>(i % actual.Width), y = static_cast<int>(i / actual.Width);
+            return "first difference from " + name + " at (" + std::to_string(x) + ", " +
+                   std::to_string(y) + ")";
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace scenario

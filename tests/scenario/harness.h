@@ -1,0 +1,37 @@
+// Runs the real game binary headless from a key script in a scratch folder, and compares what
+// it left on the screen with golden pictures.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+struct Run {
+    int ExitCode = -1;
+    std::string Output;  // standard output, as the terminal shows it (UTF-8)
+    std::string Errors;  // standard error
+    std::filesystem::path Screenshot;  // the screen at the end, if one was written
+    std::filesystem::path Record;      // the game record
+};
+
+struct Game {
+    std::string Keys;                // key script text
+    std::vector<std::string> Options;  // further options (--adapter=ega, --seed=1, ...)
+    bool WithHelpFile = true;        // copy RUBAVEC.HLP into the scratch folder
+    bool WithFont = true;            // copy FONTCS.EGA
+    std::string Input;               // standard input
+};
+
+// Runs the game to its end (killed after a generous time limit) in a fresh scratch folder.
+Run Play(const Game& game);
+
+// Compares a screenshot with tests/golden/NAME.png pixel for pixel; with RUBAVEC_UPDATE_GOLDEN=1
+// in the environment it writes the golden picture instead. Returns an explanation or "".
+std::string CompareWithGolden(const std::filesystem::path& screenshot, const std::string& name);
+
+// The lines of a file.
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
+
+}  // namespace scenario
