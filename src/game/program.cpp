@@ -119,15 +119,15 @@ void StartUp() {
 }
 
 void SetUpHelp() {
-    help::HelpStyle.FrameAttr = 15;
-    help::HelpStyle.TitleAttr = 15;
-    help::HelpStyle.TextAttr = 7;
-    help::HelpStyle.ItemAttr = 13;
-    help::HelpStyle.BarColour = 12;
-    help::HelpStyle.Hint =
+    help::Help.HelpStyle.FrameAttr = 15;
+    help::Help.HelpStyle.TitleAttr = 15;
+    help::Help.HelpStyle.TextAttr = 7;
+    help::Help.HelpStyle.ItemAttr = 13;
+    help::Help.HelpStyle.BarColour = 12;
+    help::Help.HelpStyle.Hint =
         "\\a0d F1\\a07 - Obsah \\a0d  Alt F1 \\a07- Předchozí strana\\a0d ←→↓↑\\a07 - Kursor "
         "\\a0d<┘ \\a07- Jdi na  \\a0dEsc\\a07 - Konec"_k;
-    help::HelpAlertStyle.Hint = "\\a0d ESC\\a07-Přerušení "_k;
+    help::Help.HelpAlertStyle.Hint = "\\a0d ESC\\a07-Přerušení "_k;
     help::SetHelpFile(HelpFileName);
     help::SetHelpContext(Program.HelpTopic);
     Program.HelpTopic = 1;
@@ -177,7 +177,7 @@ void ConfirmQuit() {
 }
 
 void RunProgram() {
-    interaction::Keys = interaction::KeyState{};
+    interaction::InitKeys();
     help::InitHelp();
     StartUp();
     Program.IntroHelpPending = true;

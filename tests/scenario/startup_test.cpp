@@ -1,0 +1,68 @@
+// The program's start-up checks and its title screen, through the real binary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace {
+
+using scenario::CompareWithGolden;
+using scenario::Play;
+
+TEST(StartUp, MissingHelpFileStopsBeforeGraphics) {
+    scenario::Game game;
+    game.WithHelpFile = false;
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !\n");
+    EXPECT_FALSE(std::filesystem::exists(run.Screenshot)) << "graphics must not have started";
+}
+
+TEST(StartUp, UnsupportedAdapterIsRefusedAfterGraphicsClose) {
+    for (const char* adapter : {"cga", "ibm8514", "att400", "pc3270"}) {
+        scenario::Game game;
+        game.Options = {std::string("--adapter=") + adapter};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 0) << adapter;
+        EXPECT_EQ(run.Output, "Na vašem grafickém adapteru nelze program spustit\n") << adapter;
+    }
+}
+
+TEST(StartUp, MissingFontFileIsReported) {
+    scenario::Game game;
+    game.WithFont = false;
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "Chyba při nahrání fontu: Soubor nenalezen.\n");
+}
+
+TEST(StartUp, FirstMenuOpensTheHelpContentsOnce) {
+    scenario::Game game;  // no keys: the contents page waits until the script's end
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(CompareWithGolden(run.Screenshot, "scenario_help_contents"), "");
+}
+
+TEST(StartUp, TitleAndMenuOnEachAdapter) {
+    for (const char* adapter : {"vga", "ega", "herc"}) {
+        scenario::Game game;
+        game.Keys = "Esc  # leave the contents page";
+        game.Options = {std::string("--adapter=") + adapter};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 3) << adapter;
+        EXPECT_EQ(run.Errors, "key script ended\n") << adapter;
+        EXPECT_EQ(CompareWithGolden(run.Screenshot, std::string("scenario_menu_") + adapter), "");
+    }
+}
+
+TEST(StartUp, BadKeyScriptIsRefusedWithItsLine) {
+    scenario::Game game;
+    game.Keys = "Esc\nEnter Bogus\n";
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Errors.find("line 2"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("Bogus"), std::string::npos) << run.Errors;
+}
+
+}  // namespace
