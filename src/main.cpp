@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             std::cerr << "rubavec: --keys needs --headless\n";
             return 2;
         }
-        platform::sdl::UseSdl();
+        platform::UseSdl();
 #endif
     }
     if (!options.Record.empty()) platform::OpenRecord(options.Record);

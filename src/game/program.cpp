@@ -51,8 +51,7 @@ bool SupportedAdapter(int16_t driver) {
 }
 
 void DrawTitleScreen() {
-    std::string title(
-        "\\c0101\\a0F Rubavec !"_k);
+    std::string title("\\c0101\\a0F Rubavec !"_k);
     title += std::string(10, ' ');
     title += "\\a0d (C) 2026 autoři programu Rubavec"_k;
     screen::WriteMarkup(title);
@@ -101,7 +100,8 @@ bool FileExists(std::string_view name) {
 
 void StartUp() {
     if (!FileExists(HelpFileName)) {
-        std::cout << "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !"_k << "\r\n"
+        std::cout << "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !"_k
+                  << "\r\n"
                   << std::flush;
         platform::Halt(0);
     }
@@ -110,7 +110,9 @@ void StartUp() {
     screen::InitScreen(Game.GraphDriver, Game.GraphMode, "");
     if (!SupportedAdapter(Game.GraphDriver)) {
         screen::CloseScreen();
-        std::cout << "Na vašem grafickém adapteru nelze program spustit"_k << "\r\n" << std::flush;
+        std::cout << "Na vašem grafickém adapteru nelze program spustit"_k
+                  << "\r\n"
+                  << std::flush;
         platform::Halt(0);
     }
     SetUpHelp();

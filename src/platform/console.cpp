@@ -29,10 +29,18 @@ class ConsoleBuffer final : public std::streambuf {
         return xsputn(&byte, 1) == 1 ? ch : traits_type::eof();
     }
 
+    // A DOS line end (CR LF) reaches the terminal as its own line end (LF); a CR at the end of
+    // a write waits to see what follows it.
     std::streamsize xsputn(const char* text, std::streamsize count) override {
         const std::string_view bytes(text, static_cast<size_t>(count));
         if (Captured.Enabled) Captured.Text += bytes;
-        const std::string utf8 = ToUtf8(bytes);
+        std::string lines;
+        for (const char ch : bytes) {
+            if (PendingCr && ch != '\n') lines += '\r';
+            PendingCr = ch == '\r';
+            if (!PendingCr) lines += ch;
+        }
+        const std::string utf8 = ToUtf8(lines);
         const auto size = static_cast<std::streamsize>(utf8.size());
         return Out->sputn(utf8.data(), size) == size ? count : 0;
     }
@@ -41,6 +49,7 @@ class ConsoleBuffer final : public std::streambuf {
 
   private:
     std::streambuf* Out;
+    bool PendingCr = false;
 };
 
 std::optional<ConsoleBuffer> Console;

@@ -36,7 +36,7 @@ TEST(Console, WritesUtf8AndCapturesKamenicky) {
     std::cout << " Chyba BGI: " << -3 << "\r\n"
               << "Přerušení"_k;
     std::cout.flush();
-    EXPECT_EQ(terminal.str(), " Chyba BGI: -3\r\nPřerušení");
+    EXPECT_EQ(terminal.str(), " Chyba BGI: -3\nPřerušení");  // the terminal gets its own line end
     EXPECT_EQ(platform::Captured.Text, " Chyba BGI: -3\r\n" + std::string("Přerušení"_k));
     platform::Captured = {};
     std::cout << "x";

@@ -36,9 +36,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 fs::path ScratchFolder() {
     static int counter = 0;
-    fs::path folder = fs::temp_directory_path() /
-                      ("rubavec-scenario-" + std::to_string(getpid()) + "-" +
-                       std::to_string(++counter));
+    fs::path folder = fs::temp_directory_path() / ("rubavec-scenario-" + std::to_string(getpid()) +
+                                                   "-" + std::to_string(++counter));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -101,13 +100,16 @@ std::string CompareWithGolden(const fs::path& screenshot, const std::string& nam
         return "";
     }
     platform::Framebuffer actual, expected;
-    if (!platform::LoadPng(screenshot.string(), actual)) return "no screenshot " + screenshot.string();
-    if (!platform::LoadPng(golden.string(), expected)) return "no golden picture " + golden.string();
+    if (!platform::LoadPng(screenshot.string(), actual))
+        return "no screenshot " + screenshot.string();
+    if (!platform::LoadPng(golden.string(), expected))
+        return "no golden picture " + golden.string();
     if (actual.Width != expected.Width || actual.Height != expected.Height)
         return "size differs from " + name;
     for (size_t i = 0; i < actual.Pixels.size(); ++i) {
         if (actual.Pixels[i] != expected.Pixels[i]) {
-            const int x = static_cast<int>(i % actual.Width), y = static_cast<int>(i / actual.Width);
+            const int x = static_cast<int>(i % actual.Width),
+                      y = static_cast<int>(i / actual.Width);
             return "first difference from " + name + " at (" + std::to_string(x) + ", " +
                    std::to_string(y) + ")";
         }

@@ -10,18 +10,18 @@ namespace scenario {
 
 struct Run {
     int ExitCode = -1;
-    std::string Output;  // standard output, as the terminal shows it (UTF-8)
-    std::string Errors;  // standard error
+    std::string Output;                // standard output, as the terminal shows it (UTF-8)
+    std::string Errors;                // standard error
     std::filesystem::path Screenshot;  // the screen at the end, if one was written
     std::filesystem::path Record;      // the game record
 };
 
 struct Game {
-    std::string Keys;                // key script text
+    std::string Keys;                  // key script text
     std::vector<std::string> Options;  // further options (--adapter=ega, --seed=1, ...)
-    bool WithHelpFile = true;        // copy RUBAVEC.HLP into the scratch folder
-    bool WithFont = true;            // copy FONTCS.EGA
-    std::string Input;               // standard input
+    bool WithHelpFile = true;          // copy RUBAVEC.HLP into the scratch folder
+    bool WithFont = true;              // copy FONTCS.EGA
+    std::string Input;                 // standard input
 };
 
 // Runs the game to its end (killed after a generous time limit) in a fresh scratch folder.
