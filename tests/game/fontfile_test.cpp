@@ -1,5 +1,6 @@
 // The font file and the tool that builds it from the console fonts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -58,7 +59,7 @@ struct FontFile : ::testing::Test {
     fs::path Scratch;
     void SetUp() override {
         Scratch = fs::temp_directory_path() /
-                  ("fontbuild_" +
+                  ("fontbuild_" + std::to_string(getpid()) + "_" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(Scratch);
         fs::create_directories(Scratch);

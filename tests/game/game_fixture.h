@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -57,10 +58,12 @@ class GameTest : public ::testing::Test {
         Game.GraphMode = mode;
         platform::SetFixedSeed(1);
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Other checkouts may run the same tests at the same time.
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        RecordPath =
-            (std::filesystem::temp_directory_path() / ("rubavec_record_" + name + ".txt")).string();
+        RecordPath = (std::filesystem::temp_directory_path() /
+                      ("rubavec_record_" + std::to_string(getpid()) + "_" + name + ".txt"))
+                         .string();
         platform::OpenRecord(RecordPath);
     }
 
