@@ -17,18 +17,26 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 [ "${RUBAVEC_CHECKS:-all}" = "quick" ] && exit 0
 
+# Clang 16: clang 14 crashes on the code page's literal operator in some initialisers.
 # Any sanitizer report stops the program that made it, so the test fails.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+sanitize="detect_leaks=1:abort_on_error=1"
+export ASAN_OPTIONS=$sanitize
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
+command -v llvm-symbolizer-16 >/dev/null || export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DRUBAVEC_WERROR=$werror \
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-asan -G Ninja -DRUBAVEC_WERROR=$werror \
     -DRUBAVEC_TESTS=ON -DRUBAVEC_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^WindowEndToEnd$'
+# The window test's system libraries (X11, loaded by SDL at run time) are unloaded before the
+# leak check, so their leaks can be neither traced nor suppressed: leaks are not checked there.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -R '^WindowEndToEnd$'
 
 echo "== Fuzzing"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRUBAVEC_WERROR=$werror \
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DRUBAVEC_WERROR=$werror \
     -DRUBAVEC_TESTS=OFF -DRUBAVEC_SDL=OFF -DRUBAVEC_FUZZ=ON \
     -DRUBAVEC_SANITIZE=address,undefined >/dev/null
 cmake --build build-fuzz -j"$jobs"
