@@ -7,6 +7,8 @@
 #include "game/tokens.h"
 #include "game_fixture.h"
 #include "game_record.h"
+#include "platform/codepage.h"
+#include "platform/png.h"
 #include "screen/hints.h"
 
 namespace game::testing {
@@ -156,6 +158,31 @@ TEST_F(WholeGame, EscInTheDemoStillMakesTheMoveOfThatThrow) {
     EXPECT_EQ(lines[1].substr(0, 8), "throw 1 ");
     EXPECT_TRUE(lines[2].rfind("pass 1", 0) == 0 || lines[2].rfind("move 1 ", 0) == 0);
     CheckEnd(false);
+}
+
+TEST_F(WholeGame, TheDemoShowsItsKeyHelpThroughout) {
+    using platform::operator""_k;
+    const std::string early = RecordPath + ".early.png", late = RecordPath + ".late.png";
+    Start(5, 12);
+    Keys("wait:20000 shot:" + early + " wait:200000 shot:" + late);
+    PlayGame();
+    CheckEnd(true);
+    ASSERT_TRUE(platform::headless::ScriptDry());
+
+    // The bottom text row as the demo's key-help line draws it.
+    screen::PushHint(R"(\a0d F1\a07-Help\a0d Esc\a07-Ukončení dema)"_k);
+    const std::vector<uint8_t> hint = platform::Display.Pixels;
+    screen::PopHint();
+    const size_t rowStart = static_cast<size_t>(screen::ScreenRows - 1) * 14 * 640;
+    for (const std::string& shot : {early, late}) {
+        platform::Framebuffer picture;
+        ASSERT_TRUE(platform::LoadPng(shot, picture)) << shot;
+        std::remove(shot.c_str());
+        EXPECT_TRUE(std::equal(hint.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                               hint.begin() + static_cast<std::ptrdiff_t>(rowStart + 14 * 640),
+                               picture.Pixels.begin() + static_cast<std::ptrdiff_t>(rowStart)))
+            << shot;
+    }
 }
 
 }  // namespace
