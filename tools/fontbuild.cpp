@@ -233,11 +233,16 @@ void TakeFrom(Builder& out, const ConsoleFont& font) {
     }
 }
 
+// Writes beside the target first, so that a failed write leaves the old file as it was.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    if (std::fclose(file) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 // Draws the glyphs of text at (x, y) of the framebuffer, scale pixels per font pixel.

@@ -249,4 +249,17 @@ TEST_F(FontFile, BadSourceFontsGiveAMessageAndNoFile) {
         EXPECT_NE(run.Errors.find(c.Message), std::string::npos) << run.Errors;
         EXPECT_FALSE(fs::exists(out));
     }
+
+    // An output that cannot be written is reported, and a file already there stays.
+    WriteAll(Scratch / "cp865-8x14.psf.gz", FakeCp865());
+    WriteAll(Scratch / "Uni1-VGA14.psf.gz", FakeUnicodeFont().Bytes());
+    const ToolRun run = RunTool(
+        "--fonts=" + Scratch.string() + " " + (Scratch / "missing-folder" / "F.EGA").string(),
+        Scratch);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Errors.find("cannot write"), std::string::npos) << run.Errors;
+    WriteAll(out, {1, 2, 3});
+    fs::create_directory(Scratch / "FONTCS.EGA.new");  // in the way of the new file
+    EXPECT_EQ(RunTool("--fonts=" + Scratch.string() + " " + out.string(), Scratch).Status, 1);
+    EXPECT_EQ(ReadAll(out), (std::vector<uint8_t>{1, 2, 3}));
 }
