@@ -1,7 +1,10 @@
 #include "platform/sdl/sdl.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +30,9 @@ namespace platform {
 namespace {
 
 using sdl::Rect;
+
+constexpr std::chrono::milliseconds PollBatch{RefreshMs};
+constexpr std::chrono::milliseconds SafetyPump{100};
 
 volatile std::sig_atomic_t Interrupted = 0;
 void OnInterrupt(int) {
@@ -70,6 +76,9 @@ class SdlBackend final : public Backend {
   private:
     bool StartVideo();
     void ReportNoDisplay();
+    void Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
+    bool PumpDue();
+    void PumpEvents();
     void Handle(const SDL_Event& event);
     void KeyDown(const SDL_KeyboardEvent& key);
     void TextInput(const char* text);
@@ -97,6 +106,11 @@ class SdlBackend final : public Backend {
     uint32_t coloursFormat_ = 0;
     int coloursPlanes_ = -1;
     std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
+
+    int displayFd_ = -1;      // the X11 connection's socket; -1 on other displays
+    bool pumpNeeded_ = true;  // SDL was called since the last pump and may hold events
+    std::chrono::steady_clock::time_point lastPump_, lastCheck_;
+    std::chrono::steady_clock::time_point pollsDue_;  // how far the idle polls are paced
 
     PendingKey pending_;
     // The key just pressed went in whole, so the text it typed in the same batch of events is
@@ -145,6 +159,8 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The window surface is the desktop's own image of the window, not an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!StartVideo()) {
             ReportNoDisplay();
             return false;
@@ -163,6 +179,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     clearBars_ = true;
     if (window_) {
         SDL_SetWindowSize(window_, width * scale, shown * scale);
+        pumpNeeded_ = true;
         return true;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -181,6 +198,14 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    displayFd_ = -1;
+    pumpNeeded_ = true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        displayFd_ = ConnectionNumber(info.info.x11.display);
+#endif
 
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
@@ -201,6 +226,7 @@ void SdlBackend::CloseDisplay() {
     shadow_ = nullptr;
     window_ = nullptr;
     frame_ = nullptr;
+    displayFd_ = -1;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -230,6 +256,7 @@ void SdlBackend::SetColours(const SDL_PixelFormat* format) {
 void SdlBackend::Present(const Framebuffer& framebuffer) {
     frame_ = &framebuffer;
     if (!window_) return;
+    pumpNeeded_ = true;
     if (renderer_) {
         DrawWithRenderer(framebuffer);
     } else {
@@ -304,33 +331,82 @@ void SdlBackend::Repaint() {
 
 void SdlBackend::Pump() {
     if (Interrupted) Halt(BreakExitCode);
-    if (window_) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) Handle(event);
-        ResolvePendingKey();
-        if (Interrupted) Halt(BreakExitCode);
-    }
+    if (window_ && PumpDue()) PumpEvents();
     PumpKeyScript(Ticks());
 }
 
+// The program polls a thousand times a second while it waits for a key. On X11 the events are
+// taken in only when the display's connection has something to read (looked at once a
+// batch of polls at most), after SDL itself was called, and every SafetyPump in any case (text
+// from an input method comes on a connection of its own).
+bool SdlBackend::PumpDue() {
+    using namespace std::chrono;
+    if (displayFd_ < 0 || pumpNeeded_) return true;
+    const auto now = steady_clock::now();
+    if (now - lastPump_ >= SafetyPump) return true;
+    if (now - lastCheck_ < PollBatch) return false;
+    lastCheck_ = now;
+    pollfd connection{displayFd_, POLLIN, 0};
+    return poll(&connection, 1, 0) > 0;
+}
+
+void SdlBackend::PumpEvents() {
+    pumpNeeded_ = false;
+    lastPump_ = lastCheck_ = std::chrono::steady_clock::now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    ResolvePendingKey();
+    if (Interrupted) Halt(BreakExitCode);
+}
+
+// A poll of a program waiting for a key asks for a millisecond. Waking a thousand times a
+// second costs about a percent of a core, so such polls are paced in batches instead: they
+// return at once until they are PollBatch ahead of the clock, then one sleep catches up. Any
+// input ends that sleep early, so keys and the mouse are not held back.
 void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(ms);
+    const auto now = steady_clock::now();
+    if (kind == WaitKind::Poll && ms <= 1 && window_) {
+        pollsDue_ = std::max(pollsDue_, now) + milliseconds(ms);
+        if (pollsDue_ - now >= PollBatch) Sleep(pollsDue_, true);
+        return;
+    }
     if (kind == WaitKind::Pause) Pump();
+    Sleep(now + milliseconds(ms), false);
+    pollsDue_ = steady_clock::now();
+}
+
+// Sleeps until the deadline, taking in events as they come; with untilInput, returns as soon
+// as some came.
+void SdlBackend::Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput) {
+    using namespace std::chrono;
     for (;;) {
         const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
-        if (left <= 0) break;
-        const int timeout = static_cast<int>((left + 999) / 1000);
-        SDL_Event event;
-        if (window_) {
-            if (SDL_WaitEventTimeout(&event, timeout)) {
-                Handle(event);
-                Pump();
+        if (left <= 0) return;
+        bool events = false;
+        if (!window_) {
+            SDL_Delay(static_cast<Uint32>((left + 999) / 1000));
+        } else if (displayFd_ >= 0) {
+            if (pumpNeeded_) PumpEvents();
+            pollfd connection{displayFd_, POLLIN, 0};
+            const timespec timeout{static_cast<time_t>(left / 1000000),
+                                   static_cast<long>(left % 1000000 * 1000)};
+            const int ready = ppoll(&connection, 1, &timeout, nullptr);
+            lastCheck_ = steady_clock::now();
+            if (ready > 0) {
+                PumpEvents();
+                events = true;
             }
         } else {
-            SDL_Delay(static_cast<Uint32>(timeout));
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>((left + 999) / 1000))) {
+                Handle(event);
+                PumpEvents();
+                events = true;
+            }
         }
         if (Interrupted) Halt(BreakExitCode);
+        if (events && untilInput) return;
     }
 }
 
@@ -391,6 +467,7 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            pumpNeeded_ = true;
             clearBars_ = true;
         }
         swallowText_ = true;

@@ -1,0 +1,263 @@
+// Whole-program measurements in a window on an X display (bench/window_bench.sh starts one):
+// the time from starting a program to its first frame on the screen, its peak resident memory,
+// and the CPU it takes while it idles. The game is measured on both ways of presenting (the
+// window surface and the SDL renderer) beside DOSBox idling at its prompt, which is what a
+// player would otherwise use for an old DOS game.
+//
+// RUBAVEC_WINDOW_CMD: the game's command line (default: the built game, started in data/);
+// BENCH_IDLE_SECONDS: how long the idle CPU is measured (default 10).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Program {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::string Directory;
+    std::vector<std::string> Environment;  // NAME=VALUE added to ours
+};
+
+struct Run {
+    pid_t Pid = -1;
+    double MapMs = 0;    // the window appeared
+    double FrameMs = 0;  // something was drawn in it
+    bool Ok = false;
+};
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+pid_t Start(const Program& program) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (!program.Directory.empty() && chdir(program.Directory.c_str()) != 0) _exit(127);
+    for (const std::string& setting : program.Environment)
+        putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& arg : program.Args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// True when the window shows anything but black. The window is read through shared memory,
+// which takes well under a millisecond even for a large window.
+bool Drawn(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    XShmSegmentInfo segment = {};
+    XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                    &segment, attributes.width, attributes.height);
+    if (!image) return false;
+    segment.shmid =
+        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    segment.readOnly = False;
+    bool drawn = false;
+    if (XShmAttach(display, &segment) && XShmGetImage(display, window, image, 0, 0, AllPlanes)) {
+        for (int y = 0; y < image->height && !drawn; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image->data + size_t(image->bytes_per_line) * y);
+            for (int x = 0; x < image->width && !drawn; ++x) drawn = (row[x] & 0xFFFFFF) != 0;
+        }
+        XShmDetach(display, &segment);
+    }
+    XSync(display, False);
+    shmdt(segment.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return drawn;
+}
+
+// Starts the program and waits (up to 10 s) until its window is mapped and shows something.
+Run Launch(Display* display, const Program& program) {
+    Run run;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, True);
+    const auto start = Clock::now();
+    run.Pid = Start(program);
+    const auto ms = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    Window window = 0;
+    while (ms() < 10000) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            // A program may map a window and replace it (SDL does when a renderer needs
+            // another visual); the latest one counts.
+            if (event.type == MapNotify) {
+                if (!window) run.MapMs = ms();
+                window = event.xmap.window;
+            }
+        }
+        if (window && Drawn(display, window)) {
+            run.FrameMs = ms();
+            run.Ok = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+    return run;
+}
+
+// CPU time of all the process's threads so far, in nanoseconds.
+uint64_t CpuNs(pid_t pid) {
+    uint64_t total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        uint64_t ns = 0;
+        if (stat >> ns) total += ns;
+    }
+    return total;
+}
+
+double PeakRssMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+Display* OpenX(benchmark::State& state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) state.SkipWithError("no X display (run bench/window_bench.sh)");
+    XSetErrorHandler(IgnoreXError);
+    return display;
+}
+
+void StartToFirstFrame(benchmark::State& state, const Program& program) {
+    Display* display = OpenX(state);
+    if (!display) return;
+    double peak = 0, mapped = 0;
+    for (auto _ : state) {
+        const Run run = Launch(display, program);
+        if (!run.Ok) {
+            Stop(run.Pid);
+            state.SkipWithError("the program showed no frame within 10 s");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        peak = std::max(peak, PeakRssMb(run.Pid));
+        mapped += run.MapMs;
+        Stop(run.Pid);
+        state.SetIterationTime(run.FrameMs / 1000.0);
+    }
+    state.counters["window_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MB"] = peak;
+    XCloseDisplay(display);
+}
+
+void IdleCpu(benchmark::State& state, const Program& program) {
+    Display* display = OpenX(state);
+    if (!display) return;
+    const char* seconds = std::getenv("BENCH_IDLE_SECONDS");
+    const double idle = seconds ? std::atof(seconds) : 10.0;
+    double percent = 0, peak = 0;
+    for (auto _ : state) {
+        const Run run = Launch(display, program);
+        if (!run.Ok) {
+            Stop(run.Pid);
+            state.SkipWithError("the program showed no frame within 10 s");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // let start-up settle
+        const uint64_t before = CpuNs(run.Pid);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        percent = 100.0 * static_cast<double>(CpuNs(run.Pid) - before) / 1e9 / wall;
+        peak = PeakRssMb(run.Pid);
+        Stop(run.Pid);
+        state.SetIterationTime(wall);
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["peak_rss_MB"] = peak;
+    XCloseDisplay(display);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::vector<Program> Programs() {
+    Program game{"rubavec", {RUBAVEC_BINARY_DIR "/rubavec"}, RUBAVEC_SOURCE_DIR "/data", {}};
+    if (const char* command = std::getenv("RUBAVEC_WINDOW_CMD")) {
+        game.Args = Words(command);
+        game.Directory.clear();
+    }
+    Program renderer = game;
+    renderer.Name = "rubavec_renderer";
+    renderer.Environment = {"RUBAVEC_PRESENT=renderer"};
+    // DOSBox with its default settings, kept out of the user's own configuration.
+    const std::string home = std::filesystem::temp_directory_path() / "rubavec-bench-dosbox";
+    std::filesystem::create_directories(home);
+    Program dosbox{"dosbox", {"dosbox"}, home, {"HOME=" + home}};
+    return {game, renderer, dosbox};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const std::vector<Program> programs = Programs();
+    for (const Program& program : programs) {
+        benchmark::RegisterBenchmark(("StartToFirstFrame/" + program.Name).c_str(),
+                                     StartToFirstFrame, program)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("IdleCpu/" + program.Name).c_str(), IdleCpu, program)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

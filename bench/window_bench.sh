@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Measures the game in a window beside DOSBox on a private Xvfb display: start to first frame,
+# peak resident memory and idle CPU (build/bench/bench_window). Options after the build
+# directory go to Google Benchmark (e.g. --benchmark_filter=Idle).
+# Usage: bench/window_bench.sh [BUILD_DIR] [benchmark options]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+shift || true
+for tool in Xvfb dosbox; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh)"; exit 1; }
+done
+xvfb_pid=
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }
+trap cleanup EXIT
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 15 display <&"$display_fd"
+exec {display_fd}<&-
+export DISPLAY=:$display
+unset WAYLAND_DISPLAY
+"$build/bench/bench_window" "$@"
