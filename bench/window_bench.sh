@@ -6,9 +6,8 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 shift || true
-for tool in Xvfb dosbox; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh)"; exit 1; }
-done
+source "$(dirname "$0")/../scripts/deps.sh"
+install_packages xvfb dosbox
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }
 trap cleanup EXIT

@@ -17,5 +17,5 @@ install_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
-    libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps dosbox clang libclang-rt-14-dev clang-16
+    libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps clang libclang-rt-14-dev clang-16
     libclang-rt-16-dev)
