@@ -52,7 +52,8 @@ class ConsoleBuffer final : public std::streambuf {
     bool PendingCr = false;
 };
 
-std::optional<ConsoleBuffer> Console;
+// Never destroyed: std::cout is still flushed through it after static destruction.
+ConsoleBuffer* Console = nullptr;
 std::optional<std::deque<std::string>> ScriptedLines;
 
 // Ctrl-Break (Ctrl+C) while the console waits for a line ends the program, as DOS did.
@@ -79,8 +80,8 @@ void StripLineEnd(std::string& line) {
 
 void InitConsole() {
     if (Console) return;
-    Console.emplace(std::cout.rdbuf());
-    std::cout.rdbuf(&*Console);
+    Console = new ConsoleBuffer(std::cout.rdbuf());
+    std::cout.rdbuf(Console);
 }
 
 bool ReadConsoleLine(std::string& line) {
