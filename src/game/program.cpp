@@ -51,7 +51,8 @@ bool SupportedAdapter(int16_t driver) {
 }
 
 void DrawTitleScreen() {
-    std::string title("\\c0101\\a0F Rubavec !"_k);
+    const std::string_view name = "\\c0101\\a0F Rubavec !"_k;
+    std::string title(name);
     title += std::string(10, ' ');
     title += "\\a0d (C) 2026 autoři programu Rubavec"_k;
     screen::WriteMarkup(title);

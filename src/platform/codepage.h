@@ -110,6 +110,8 @@ inline constexpr Converted<sizeof(S.Chars)> Stored = Convert(S);
 }  // namespace codepage_detail
 
 // "text"_k: the Kamenický bytes of a UTF-8 literal, as a view of static data.
+// clang 14 crashes on a std::string declared directly from such a literal
+// (std::string s("..."_k)); name the view first: const std::string_view v = "..."_k;
 template <codepage_detail::Utf8Literal S>
 constexpr std::string_view operator""_k() {
     return {codepage_detail::Stored<S>.Bytes.data(), codepage_detail::Stored<S>.Size};

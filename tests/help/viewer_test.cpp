@@ -401,7 +401,8 @@ TEST_F(HelpViewer, MissingHelpFileShowsTheErrorBoxOnce) {
     // F1 inside the error box must not open help again.
     Show(1, "F12 F1 F1 Esc");
     ASSERT_EQ(snaps.size(), 1u);
-    const std::string expected("Soubor nenalezen. Zmáčkněte ESC."_k);
+    const std::string_view expectedText = "Soubor nenalezen. Zmáčkněte ESC."_k;
+    const std::string expected(expectedText);
     EXPECT_EQ(ScreenText(snaps[0], 11, 11, static_cast<int>(expected.size()), 4), expected);
     EXPECT_TRUE(platform::Display.Pixels == before.Pixels) << "the screen is as it was";
     EXPECT_EQ(help::Help.HistoryDepth, 0);
@@ -429,7 +430,8 @@ TEST_F(HelpViewer, BrokenFilesGiveTheReadErrorBox) {
         {"text ends in a colour code", {TestPage(header5 + "ab\x01")}, 1},
         {"link to a topic beyond the index", {{0, 0, {200}, "[Far]"}}, 1, "Enter F12 Esc"},
     };
-    const std::string expected("Chyba při čtení. Zmáčkněte ESC."_k);
+    const std::string_view expectedText = "Chyba při čtení. Zmáčkněte ESC."_k;
+    const std::string expected(expectedText);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         snaps.clear();

@@ -27,8 +27,8 @@ using platform::operator""_k;
 namespace {
 
 const std::string FontDir = RUBAVEC_SOURCE_DIR "/data";
-const std::string Prompt =
-    std::string(" Zadejte novou cestu nebo < Ctrl-Break > pro přerušení : "_k);
+const std::string_view PromptText = " Zadejte novou cestu nebo < Ctrl-Break > pro přerušení : "_k;
+const std::string Prompt(PromptText);
 
 class Startup : public ::testing::Test {
   protected:
