@@ -5,6 +5,7 @@
 #include "autoplay.h"
 #include "game/rules.h"
 #include "game/tokens.h"
+#include "game/turns.h"
 #include "game_fixture.h"
 #include "game_record.h"
 #include "platform/codepage.h"
@@ -182,6 +183,49 @@ TEST_F(WholeGame, TheDemoShowsItsKeyHelpThroughout) {
                                hint.begin() + static_cast<std::ptrdiff_t>(rowStart + 14 * 640),
                                picture.Pixels.begin() + static_cast<std::ptrdiff_t>(rowStart)))
             << shot;
+    }
+}
+
+// The demo's turns one by one, with the board's invariants checked on the game state after
+// every turn: one token a square, home slots exclusive, every token where its state says.
+TEST_F(WholeGame, BoardInvariantsHoldAfterEveryTurn) {
+    for (uint32_t seed : {21u, 22u, 23u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        platform::OpenRecord(RecordPath);
+        Start(5, seed);
+        Game.GameAborted = false;  // as the game loop starts
+        int turns = 0;
+        while (
+            !(PlayerFinished(1) && PlayerFinished(2) && PlayerFinished(3) && PlayerFinished(4))) {
+            for (uint8_t p = 1; p <= 4; ++p) {
+                ComputerTurn(p);
+                ++turns;
+                int onSquare[41] = {};
+                for (uint8_t q = 1; q <= 4; ++q) {
+                    bool slot[5] = {};
+                    for (uint8_t t = 1; t <= 4; ++t) {
+                        const Token& tk = Game.Tokens[q][t];
+                        Point at = Game.StartCells[q][t];
+                        if (tk.State == OnTrack) {
+                            ASSERT_LE(++onSquare[tk.Number], 1) << "square " << int(tk.Number);
+                            at = Game.TrackSquares[tk.Number];
+                        } else if (tk.State == InHome) {
+                            ASSERT_FALSE(slot[tk.Number]) << "slot " << int(tk.Number);
+                            slot[tk.Number] = true;
+                            at = Game.HomeCells[q][tk.Number];
+                        }
+                        ASSERT_EQ(tk.X, at.X);
+                        ASSERT_EQ(tk.Y, at.Y);
+                        ASSERT_EQ(tk.Background.size(), Game.TokenImageSize);
+                    }
+                }
+                ASSERT_EQ(screen::FindWindow(1), nullptr);
+            }
+            ASSERT_LT(turns, 10000);
+        }
+        platform::RecordEvent("end finished");
+        Game.GameAborted = true;
+        CheckEnd(true);
     }
 }
 
