@@ -1,0 +1,441 @@
+// Plays many seeded demo games in one process, on every adapter the game runs on, and checks
+// each of them: the board's invariants at every throw, the game record replayed against the
+// rules, the board screen left clean, and no memory, window or key-help line left behind.
+//   bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--data=DIR] [--self-test]
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/gameloop.h"
+#include "game/newgame.h"
+#include "game/tokens.h"
+#include "interaction/keys.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/random.h"
+#include "platform/record.h"
+#include "screen/cells.h"
+#include "screen/font.h"
+#include "screen/hints.h"
+#include "screen/startup.h"
+#include "screen/windows.h"
+#include "soak_replay.h"
+
+// Every heap block the program holds, counted where operator new hands it out.
+namespace {
+uint64_t LiveBlocks = 0, LiveBytes = 0, PeakBytes = 0;
+
+void* Allocate(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    ++LiveBlocks;
+    LiveBytes += malloc_usable_size(block);
+    if (LiveBytes > PeakBytes) PeakBytes = LiveBytes;
+    return block;
+}
+
+void Release(void* block) noexcept {
+    if (block == nullptr) return;
+    --LiveBlocks;
+    LiveBytes -= malloc_usable_size(block);
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* block) noexcept {
+    Release(block);
+}
+void operator delete[](void* block) noexcept {
+    Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    Release(block);
+}
+
+namespace {
+
+using platform::operator""_k;
+
+// What the soak counts across all games.
+struct Totals {
+    uint64_t Games = 0, ThrowPauses = 0, VirtualMs = 0;
+    soak::ReplayCounts Record;
+};
+
+// Called at every pause the computer makes after its throw: a moment between two moves.
+void CheckBoard(const char* when);
+
+// A headless screen whose clock runs at once. It hears every timed pause, so that the board is
+// checked after each throw, while the move that follows has not begun.
+class SoakBackend final : public platform::Backend {
+  public:
+    uint32_t Now = 0;
+    uint64_t ThrowPauses = 0;
+
+    bool OpenDisplay(const platform::Framebuffer&) override { return true; }
+    void CloseDisplay() override {}
+    void Present(const platform::Framebuffer&) override {}
+    uint32_t Ticks() override { return Now; }
+    void Wait(uint32_t ms, platform::WaitKind kind) override {
+        Now += ms;
+        if (kind == platform::WaitKind::Pause && ms == ThrowPauseMs) {
+            ++ThrowPauses;
+            CheckBoard("after a throw");
+        }
+    }
+    void Pump() override {}
+    void Speaker(uint16_t) override {}
+
+  private:
+    static constexpr uint32_t ThrowPauseMs = 500;
+};
+SoakBackend* Backend = nullptr;
+
+// Where a failed check is reported: the adapter, the game's seed and its record so far.
+std::string AdapterName;
+uint32_t CurrentSeed = 0;
+std::string RecordPath;
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::cerr << "soak: FAILED on " << AdapterName << ", game seed " << CurrentSeed << ": " << why
+              << "\n  record kept in " << RecordPath << "\n  repeat with --adapter=" << AdapterName
+              << " --seed=" << CurrentSeed << " --games=1\n";
+    std::_Exit(1);
+}
+
+std::string Where(int p, int t) {
+    return "token " + std::to_string(t) + " of player " + std::to_string(p);
+}
+
+// The invariants between moves: one token per track square, home slots exclusive, start
+// tokens on their own start cells, every token where its state says and drawn on a saved
+// background of the size the set-up fixed (every player takes part in the demo).
+void CheckBoard(const char* when) {
+    const game::GameState& g = game::Game;
+    int onSquare[41] = {};
+    for (int p = 1; p <= 4; ++p) {
+        bool slotTaken[5] = {};
+        for (int t = 1; t <= 4; ++t) {
+            const game::Token& token = g.Tokens[p][t];
+            const std::string at = Where(p, t) + " " + when;
+            game::Point expected{};
+            switch (token.State) {
+                case game::AtStart:
+                    expected = g.StartCells[p][t];
+                    break;
+                case game::OnTrack:
+                    if (token.Number < 1 || token.Number > 40) Fail(at + ": square out of 1..40");
+                    if (++onSquare[token.Number] > 1)
+                        Fail(at + ": a second token on square " + std::to_string(token.Number));
+                    expected = g.TrackSquares[token.Number];
+                    break;
+                case game::InHome:
+                    if (token.Number < 1 || token.Number > 4) Fail(at + ": home slot out of 1..4");
+                    if (slotTaken[token.Number]) Fail(at + ": a second token in its home slot");
+                    slotTaken[token.Number] = true;
+                    expected = g.HomeCells[p][token.Number];
+                    break;
+                default:
+                    Fail(at + ": state '" + std::string(1, char(token.State)) + "'");
+            }
+            if (token.X != expected.X || token.Y != expected.Y)
+                Fail(at + ": stands at " + std::to_string(token.X) + "," + std::to_string(token.Y) +
+                     ", not on its place");
+            if (token.Background.size() != g.TokenImageSize)
+                Fail(at + ": background of " + std::to_string(token.Background.size()) +
+                     " bytes, not " + std::to_string(g.TokenImageSize));
+        }
+    }
+}
+
+// Takes every token off the screen and returns the bare board, then draws them all again.
+std::vector<uint8_t> BareBoard() {
+    for (int p = 4; p >= 1; --p)
+        for (int t = 4; t >= 1; --t) {
+            game::Token& token = game::Game.Tokens[p][t];
+            game::EraseToken(token.X, token.Y, token.Background);
+        }
+    std::vector<uint8_t> bare = platform::Display.Pixels;
+    for (int p = 1; p <= 4; ++p)
+        for (int t = 1; t <= 4; ++t) {
+            game::Token& token = game::Game.Tokens[p][t];
+            game::DrawToken(token.X, token.Y, token.Background, game::PlayerColour[p]);
+        }
+    return bare;
+}
+
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return std::to_string(i % platform::Display.Width) + "," +
+                   std::to_string(i / platform::Display.Width);
+    return "";
+}
+
+// The library started as the program's start-up starts it, on one adapter.
+void StartScreen(int16_t driver, const std::string& dataDir) {
+    auto backend = std::make_unique<SoakBackend>();
+    Backend = backend.get();
+    platform::SetBackend(std::move(backend));
+    platform::Keyboard = platform::KeyboardState{};
+    platform::Mouse = platform::MouseState{};
+    platform::ResetPacing();
+    platform::SetDetectedAdapter(driver);
+    interaction::InitKeys();
+    screen::Font = screen::FontState{};
+    screen::FontSelector = 100;
+    game::Game = game::GameState{};
+    game::Game.GraphDriver = platform::Detect;
+    screen::InitScreen(game::Game.GraphDriver, game::Game.GraphMode, dataDir);
+    if (game::Game.GraphDriver != driver) Fail("the adapter did not start");
+    screen::HideTextCursor();
+    game::Game.SoundEnabled = true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Memory {
+    uint64_t Blocks = 0, Bytes = 0;
+    bool operator==(const Memory&) const = default;
+};
+Memory LiveMemory() {
+    return {LiveBlocks, LiveBytes};
+}
+std::string Describe(const Memory& m) {
+    return std::to_string(m.Blocks) + " blocks, " + std::to_string(m.Bytes) + " bytes";
+}
+
+// One demo game as the main loop plays it: the menu leaves its waiting line pushed and the
+// inner text window current, then the set-up and the game.
+void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGame, Totals& totals) {
+    CurrentSeed = seed;
+    Backend->Now = 0;
+    platform::ResetPacing();
+    platform::SetFixedSeed(seed);
+    screen::FullScreenWindow();
+    screen::PopHint();
+    screen::PushHint("\\a07 Čekejte prosím . . ."_k);
+    screen::SetTextWindow(2, 2, static_cast<uint8_t>(screen::ScreenColumns - 1),
+                          static_cast<uint8_t>(screen::ScreenRows - 1));
+    if (!platform::OpenRecord(RecordPath)) Fail("cannot write the record");
+
+    game::Game.GameMode = 5;
+    game::NewGame();
+    CheckBoard("after the set-up");
+    const std::vector<uint8_t> bareAtStart = BareBoard();
+    // From the second game on the set-up must have released everything the game before held.
+    const Memory setUp = LiveMemory();
+    if (!first && !(setUp == afterSetUp))
+        Fail("after the set-up " + Describe(setUp) + " are live, before " + Describe(afterSetUp));
+    afterSetUp = setUp;
+
+    const uint64_t pausesBefore = Backend->ThrowPauses;
+    game::PlayGame();
+    platform::CloseRecord();
+    if (!game::Game.GameAborted) Fail("the game loop returned without its end flag");
+    CheckBoard("at the end");
+
+    // Windows and key-help lines opened during the game are all closed again.
+    if (screen::WindowStack.get() != screen::RootWindow || screen::RootWindow == nullptr ||
+        screen::RootWindow->Below != nullptr)
+        Fail("a window is still open");
+    if (screen::CurrentWindow != screen::RootWindow) Fail("the current window is not the root");
+    if (screen::Hints.HintDepth != 1)
+        Fail("key-help depth " + std::to_string(screen::Hints.HintDepth) + " instead of 1");
+
+    // With the tokens taken off, the screen is the board as the set-up drew it: nothing the
+    // game drew or saved and put back has left a trace.
+    const std::vector<uint8_t> bareAtEnd = BareBoard();
+    if (const std::string at = FirstDifference(bareAtStart, bareAtEnd); !at.empty())
+        Fail("the board under the tokens changed during the game, first at " + at);
+
+    soak::Replayer replay;
+    if (std::string why = replay.Check(ReadFile(RecordPath), 5, seed, true); !why.empty())
+        Fail(why);
+    for (int p = 1; p <= 4; ++p)
+        for (int t = 1; t <= 4; ++t) {
+            const soak::ReplayToken& r = replay.Board.Tokens[p][t];
+            const game::Token& token = game::Game.Tokens[p][t];
+            if (r.State != token.State || (r.State != game::AtStart && r.Number != token.Number))
+                Fail(Where(p, t) + " ends elsewhere than the record says");
+        }
+    if (Backend->ThrowPauses - pausesBefore != replay.Counts.Throws)
+        Fail("the record holds " + std::to_string(replay.Counts.Throws) +
+             " throws, the game made " + std::to_string(Backend->ThrowPauses - pausesBefore));
+
+    const Memory end = LiveMemory();
+    if (!first && !(end == afterGame))
+        Fail("after the game " + Describe(end) + " are live, after the one before " +
+             Describe(afterGame));
+    afterGame = end;
+
+    ++totals.Games;
+    totals.VirtualMs += Backend->Now;
+    totals.Record.Throws += replay.Counts.Throws;
+    totals.Record.Moves += replay.Counts.Moves;
+    totals.Record.Passes += replay.Counts.Passes;
+    totals.Record.Captures += replay.Counts.Captures;
+}
+
+// The checker must itself catch faults: records with one fault each are refused.
+int SelfTest() {
+    struct Case {
+        const char* Record;
+        bool Sound;
+        const char* What;
+    };
+    const Case cases[] = {
+        {"game 5 7\nthrow 1 3\npass 1\nthrow 2 6\nmove 2 1 S 11\nthrow 2 2\nmove 2 1 11 13\n"
+         "throw 3 1\npass 3\nthrow 4 5\npass 4\nthrow 1 2\npass 1\n",
+         false, "record ends inside the game"},
+        {"game 5 7\nthrow 1 3\nmove 1 1 S 1\n", false, "a move without a six"},
+        {"game 5 7\nthrow 1 6\nmove 1 1 S 2\n", false, "entry on the wrong square"},
+        {"game 5 7\nthrow 1 6\npass 1\n", false, "a pass with a legal move"},
+        {"game 5 7\nthrow 2 6\n", false, "the wrong player throws"},
+        {"game 5 7\nthrow 1 6\nmove 1 1 S 1\nthrow 2 1\n", false, "no throw again after a six"},
+        {"game 5 8\nthrow 1 3\n", false, "another seed"},
+        {"game 5 7\nthrow 1 7\n", false, "a die out of range"},
+        {"game 5 7\nthrow 1 3\npass 1\nthrow 2 3\npass 2\nthrow 3 3\npass 3\nthrow 4 3\npass 4\n"
+         "end aborted\n",
+         false, "an aborted demo"},
+        {"game 5 7\nthrow 1 3\npass 1\nthrow 2 3\npass 2\nthrow 3 3\npass 3\nthrow 4 3\npass 4\n"
+         "end aborted\n",
+         true, "an aborted game where that is allowed"},
+        {"game 5 7\nthrow 1 6\nmove 1 1 S 1\nthrow 1 6\nmove 1 2 S 1\nthrow 1 1\nmove 1 2 1 2\n",
+         false, "a capture left out of the record"},
+    };
+    int failures = 0;
+    for (const Case& c : cases) {
+        game::Game = game::GameState{};
+        soak::Replayer replay;
+        const bool aborted = std::string(c.What).find("allowed") != std::string::npos;
+        const std::string why = replay.Check(c.Record, 5, 7, !aborted);
+        if (why.empty() != c.Sound) {
+            std::cerr << "self-test: " << c.What << ": "
+                      << (why.empty() ? "accepted" : "refused: " + why) << "\n";
+            ++failures;
+        }
+    }
+    // The computer prefers a capture: player 1 on 3 and player 2 on 5, a two for player 1's
+    // token 2 on square 3 captures; moving token 1 from square 1 instead is refused.
+    game::Game = game::GameState{};
+    soak::Replayer replay;
+    const std::string skipped = replay.Check(
+        "game 5 7\nthrow 1 6\nmove 1 1 S 1\nthrow 1 2\nmove 1 1 1 3\nthrow 2 6\nmove 2 1 S 11\n"
+        "throw 2 4\nmove 2 1 11 15\nthrow 3 1\npass 3\nthrow 4 1\npass 4\nthrow 1 6\n"
+        "move 1 2 S 1\nthrow 1 2\nmove 1 2 1 3\n",
+        5, 7, true);
+    if (skipped.find("own token") == std::string::npos) {
+        std::cerr << "self-test: landing on the own token was not refused: " << skipped << "\n";
+        ++failures;
+    }
+    std::cout << "self-test: " << (failures == 0 ? "ok" : "FAILED") << "\n";
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint64_t games = 10'000;
+    uint32_t seed = 1;
+    std::string only, dataDir = "data/";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--self-test") return SelfTest();
+        if (arg.rfind("--games=", 0) == 0) {
+            games = std::stoull(arg.substr(8));
+        } else if (arg.rfind("--seed=", 0) == 0) {
+            seed = static_cast<uint32_t>(std::stoul(arg.substr(7)));
+        } else if (arg.rfind("--adapter=", 0) == 0) {
+            only = arg.substr(10);
+        } else if (arg.rfind("--data=", 0) == 0) {
+            dataDir = arg.substr(7);
+        } else {
+            std::cerr << "usage: bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--data=DIR]"
+                         " [--self-test]\n";
+            return 2;
+        }
+    }
+
+    std::vector<const platform::Adapter*> adapters;
+    for (const char* name : {"vga", "ega", "ega64", "egamono", "herc", "mcga"}) {
+        if (!only.empty() && only != name) continue;
+        adapters.push_back(platform::FindAdapter(std::string_view(name)));
+    }
+    if (adapters.empty() || adapters.front() == nullptr) {
+        std::cerr << "soak: no such adapter '" << only << "'\n";
+        return 2;
+    }
+    RecordPath = (std::filesystem::temp_directory_path() /
+                  ("rubavec_soak_" + std::to_string(getpid()) + ".txt"))
+                     .string();
+
+    Totals totals;
+    const auto started = std::chrono::steady_clock::now();
+    uint64_t played = 0;
+    for (size_t a = 0; a < adapters.size(); ++a) {
+        // The games are shared out evenly, the first adapters taking one more where needed.
+        const uint64_t share = games / adapters.size() + (a < games % adapters.size() ? 1 : 0);
+        if (share == 0) continue;
+        AdapterName = std::string(adapters[a]->Name);
+        StartScreen(adapters[a]->Driver, dataDir);
+        Memory afterSetUp, afterGame;
+        for (uint64_t k = 0; k < share; ++k, ++played)
+            PlayOneGame(seed + static_cast<uint32_t>(played), k < 2, afterSetUp, afterGame, totals);
+        screen::CloseScreen();
+        game::Game = game::GameState{};
+        std::cout << AdapterName << ": " << share << " games sound\n" << std::flush;
+    }
+    std::remove(RecordPath.c_str());
+    totals.ThrowPauses = played;
+
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "soak: " << totals.Games << " games in " << seconds << " s, "
+              << static_cast<double>(totals.Games) / seconds << " games/s; " << totals.Record.Throws
+              << " throws, " << totals.Record.Moves << " moves, " << totals.Record.Captures
+              << " captures, " << totals.Record.Passes << " passes; "
+              << static_cast<double>(totals.VirtualMs) / 3.6e6 << " h of play; heap peak "
+              << PeakBytes / 1024 << " KiB, still live " << Describe(LiveMemory()) << "\n";
+    return 0;
+}
