@@ -4,6 +4,7 @@
 # end, nothing left allocated). One process per adapter, side by side; each is measured with
 # /usr/bin/time -v.
 #   scripts/soak.sh [GAMES] [FIRST_SEED]      defaults: 10000 games from seed 1
+#   SOAK_BUILD=DIR                            build folder (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -11,18 +12,19 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" time
 
 games="${1:-10000}"
 seed="${2:-1}"
-cmake -S . -B build -G Ninja -DRUBAVEC_TESTS=ON >/dev/null
-cmake --build build --target bench_soak >/dev/null
+build="${SOAK_BUILD:-build}"
+cmake -S . -B "$build" -G Ninja -DRUBAVEC_TESTS=ON >/dev/null
+cmake --build "$build" --target bench_soak >/dev/null
 
 adapters=(vga ega ega64 egamono herc mcga)
 share=$(( (games + ${#adapters[@]} - 1) / ${#adapters[@]} ))
-logs="build/soak"
+logs="$build/soak"
 rm -rf "$logs"
 mkdir -p "$logs"
 start=$(date +%s.%N)
 pids=()
 for i in "${!adapters[@]}"; do
-    /usr/bin/time -v -o "$logs/${adapters[$i]}.time" build/bench/bench_soak \
+    /usr/bin/time -v -o "$logs/${adapters[$i]}.time" "$build/bench/bench_soak" \
         --adapter="${adapters[$i]}" --games="$share" --seed=$(( seed + i * share )) \
         --data=data/ >"$logs/${adapters[$i]}.log" 2>&1 &
     pids+=($!)
