@@ -181,6 +181,55 @@ fi
 grep '^key [0-9]' "$work/headless.txt" >"$work/headless_keys.txt"
 diff -q "$expected" "$work/headless_keys.txt" >/dev/null || fail "the key script gave other codes"
 
+# The speaker: a 440 Hz tone of 100 ms, written by SDL's disk audio driver as 16-bit samples.
+if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+    start_window "$work/audio.txt" "$driver" --scale=1; then
+    xdotool key s
+    wait_for "grep -q '^key 115' '$work/audio.txt'" 5
+    sleep 0.5
+    kill -INT "$program_pid"
+    end_window
+    # Sign changes of the wave: how many, and the mean distance between them in samples.
+    read -r edges spacing < <(od -An -v -td2 -w2 "$work/audio.raw" | awk '{
+        s = ($1 > 0) ? 1 : ($1 < 0 ? -1 : 0); if (s && last && s != last) { if (!n) first = NR; n++; at = NR }; if (s) last = s
+    } END { printf "%d %d\n", n, (n > 1) ? (at - first) * 10 / (n - 1) : 0 }')
+    # 440 Hz at 48000 samples a second changes sign every 54.5 samples; 100 ms of it (a little
+    # more, as the pause ends at the next tick) is about 90 changes.
+    [ "$spacing" -ge 540 ] && [ "$spacing" -le 550 ] ||
+        fail "the tone's half period was $((spacing / 10)) samples, not 54.5 (440 Hz)"
+    [ "$edges" -ge 80 ] && [ "$edges" -le 110 ] || fail "the 100 ms tone had $edges sign changes"
+fi
+
+# The game itself: keys typed into its window give the screen its headless run gives for the
+# same keys from a key script.
+game=$build/rubavec
+data=$(cd "$here/../../data" && pwd)
+compare_game() {
+    local name=$1 options=$2 typed=$3 script=$4 colours=${5:-}
+    echo "$script" >"$work/$name.keys"
+    (cd "$data" && "$game" --headless $options --keys="$work/$name.keys" \
+        --screenshot="$work/$name.png" >/dev/null 2>&1)
+    [ -f "$work/$name.png" ] || { fail "$name: the headless run left no screen"; return; }
+    xdotool mousemove 0 0
+    (cd "$data" && exec timeout 60 "$game" --scale=1 $options) >"$work/$name.txt" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    [ -n "$window" ] || { fail "$name: no window appeared"; return; }
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --delay 50 $typed
+    wait_for "xwd -silent -id $window -out '$work/$name.xwd' &&
+        '$diff_tool' '$work/$name.xwd' '$work/$name.png' $colours >'$work/$name.diff'" 10 ||
+        fail "$name: the window and the headless screen differ: $(cat "$work/$name.diff")"
+    kill -INT "$program_pid"
+    end_window
+}
+if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
+    compare_game menu "" "Escape Down Down" "Esc Down Down"
+    compare_game help "" "Escape F1 Down" "Esc F1 Down"
+    compare_game hercules "--adapter=herc" "Escape Up" "Esc Up"
+    compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc" "FFFFFF=FFB000"
+fi
+
 # Ctrl+Break (Ctrl+Pause) in the window ends the program the same way.
 if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=amber; then
     xdotool key ctrl+Pause

@@ -1,5 +1,8 @@
 // Compares a window captured by xwd with a PNG of the same screen: prints how many pixels
 // differ and exits with 0 when none do, 1 when some do, 2 when a file cannot be read.
+// A screen shown taller than it is (the 4:3 picture of the 350- and 348-line modes) is
+// compared by taking each window row from the nearest screen row. An optional RRGGBB=RRGGBB
+// argument stands one colour of the PNG for another (lit pixels of a monochrome display).
 #include <png.h>
 
 #include <cstdint>
@@ -86,8 +89,8 @@ bool ReadPng(const char* path, Image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: xwd_diff WINDOW.xwd SCREEN.png\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: xwd_diff WINDOW.xwd SCREEN.png [RRGGBB=RRGGBB]\n";
         return 2;
     }
     Image window, screen;
@@ -98,6 +101,27 @@ int main(int argc, char** argv) {
     if (!ReadPng(argv[2], screen)) {
         std::cerr << "xwd_diff: cannot read the PNG " << argv[2] << "\n";
         return 2;
+    }
+    if (argc == 4) {
+        unsigned from = 0, to = 0;
+        if (std::sscanf(argv[3], "%6x=%6x", &from, &to) != 2) {
+            std::cerr << "xwd_diff: bad colour change " << argv[3] << "\n";
+            return 2;
+        }
+        for (uint32_t& rgb : screen.Rgb)
+            if (rgb == from) rgb = to;
+    }
+    if (window.Width == screen.Width && window.Height > screen.Height) {
+        Image tall;
+        tall.Width = screen.Width;
+        tall.Height = window.Height;
+        for (int y = 0; y < tall.Height; ++y) {
+            const int row =
+                static_cast<int>((2 * int64_t{y} + 1) * screen.Height / (2 * tall.Height));
+            tall.Rgb.insert(tall.Rgb.end(), screen.Rgb.begin() + int64_t{row} * screen.Width,
+                            screen.Rgb.begin() + int64_t{row + 1} * screen.Width);
+        }
+        screen = tall;
     }
     if (window.Width != screen.Width || window.Height != screen.Height) {
         std::cout << "sizes differ: " << window.Width << "x" << window.Height << " and "

@@ -118,6 +118,7 @@ class SdlBackend final : public Backend {
     bool swallowText_ = false;
     uint16_t buttons_ = 0;
     int64_t restX_ = 0, restY_ = 0;  // motion not yet worth a whole mickey
+    bool enteredNow_ = true;         // the pointer has just come into the window
 
     Audio audio_;
     struct sigaction oldInterrupt_ = {};
@@ -421,6 +422,9 @@ void SdlBackend::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                     Repaint();
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                    enteredNow_ = true;
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     buttons_ = 0;
@@ -516,7 +520,14 @@ void SdlBackend::Motion(const SDL_MouseMotionEvent& motion) {
     if (!frame_ || picture_.W <= 0 || picture_.H <= 0) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return;
+    const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; };
+    // The first motion after the pointer came in is measured from wherever it was before,
+    // outside the window; it only sets where the pointer is.
+    const bool entering = enteredNow_;
+    enteredNow_ = false;
+    if (entering || !inside(motion.x, motion.y) ||
+        !inside(motion.x - motion.xrel, motion.y - motion.yrel))
+        return;
     restX_ += static_cast<int64_t>(motion.xrel) * frame_->Width;
     restY_ += static_cast<int64_t>(motion.yrel) * frame_->Height;
     const int64_t dx = restX_ / picture_.W;
