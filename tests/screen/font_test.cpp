@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 class FontFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        directory = fs::path(RUBAVEC_BINARY_DIR) / "font_test";
+        // One folder per test: ctest runs the tests of this suite at the same time.
+        directory = fs::path(RUBAVEC_BINARY_DIR) /
+                    ("font_test_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(directory);
         fs::create_directories(directory);
         Font = FontState{};
