@@ -1,6 +1,7 @@
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,9 @@
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("rubavec_png_" + name)).string();
+    return (std::filesystem::temp_directory_path() /
+            ("rubavec_png_" + std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 void StartGraphics(int16_t driver) {
