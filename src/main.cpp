@@ -1,40 +1,18 @@
 // Program entry: the emulated PC is set up from the command line, then the game runs on it.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "game/program.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/keyscript.h"
 #include "platform/options.h"
 #include "platform/random.h"
 #include "platform/record.h"
 #ifdef RUBAVEC_HAVE_SDL
 #include "platform/sdl/sdl.h"
 #endif
-
-namespace {
-
-// Reads and queues the key script; false with a message on standard error when it cannot.
-bool LoadKeys(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "rubavec: cannot read the key script " << path << "\n";
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!platform::headless::LoadKeyScript(text.str(), error)) {
-        std::cerr << "rubavec: " << path << ": " << error << "\n";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto code = platform::ParseOptions(argc, argv)) return *code;
@@ -55,15 +33,16 @@ int main(int argc, char** argv) {
 #endif
     if (headless) {
         platform::headless::UseHeadless();
-        if (!options.Keys.empty() && !LoadKeys(options.Keys)) return 2;
     } else {
 #ifdef RUBAVEC_HAVE_SDL
-        if (!options.Keys.empty()) {
-            std::cerr << "rubavec: --keys needs --headless\n";
-            return 2;
-        }
         platform::UseSdl();
 #endif
+    }
+    // A key script types into the window as it does headless.
+    std::string error;
+    if (!options.Keys.empty() && !platform::QueueKeyScriptFile(options.Keys, error)) {
+        std::cerr << "rubavec: " << error << "\n";
+        return 2;
     }
     if (!options.Record.empty()) platform::OpenRecord(options.Record);
     platform::InitConsole();
