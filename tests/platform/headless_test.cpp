@@ -108,8 +108,13 @@ TEST(HeadlessDeathTest, CtrlBreakAtTheConsolePromptEnds) {
             int fds[2];
             if (pipe(fds) != 0 || dup2(fds[0], STDIN_FILENO) < 0) std::_Exit(1);
             platform::ReadConsoleFromStdin();
+            // Breaks as soon as the console has taken over Ctrl-Break for its read.
             std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                struct sigaction current {};
+                do {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    sigaction(SIGINT, nullptr, &current);
+                } while (current.sa_handler == SIG_DFL);
                 kill(getpid(), SIGINT);
             }).detach();
             std::string line;
