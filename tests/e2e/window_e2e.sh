@@ -89,17 +89,21 @@ keys=(
     "Up|Up|0 72"              "Down|Down|0 80"            "Left|Left|0 75"
     "Right|Right|0 77"        "Home|Home|0 71"            "End|End|0 79"
     "Prior|PgUp|0 73"         "Next|PgDn|0 81"            "Insert|Ins|0 82"
-    "Delete|Del|0 83"         "ctrl+Left|Ctrl+Left|0 115"
+    "Delete|Del|0 83"         "ctrl+Left|Ctrl+Left|0 115" "Alt_R+x|Alt+X|0 45"
 )
-# Czech letters typed through the layout, and keypad keys (which no key script names).
-typed=("č|\"č\"|135 0" "Ž|\"Ž\"|146 0")
+# Keypad keys, which no key script names.
 keypad=("KP_Add|43 78" "KP_Enter|13 28" "KP_Divide|47 53" "KP_Multiply|42 55")
+# Keys on the Czech layout: its letters come as their Kamenický codes with the scan code of
+# the key pressed; an accent key gives nothing itself and changes the letter after it; the
+# right Alt key types the layout's third level (@ is AltGr+2 there).
+czech=("ecaron|136 3" "ccaron|135 5" "2|50 3" "z|122 21" "y|121 44" "dead_acute e|130 18"
+    "dead_caron s|168 31" "at|64 3" "Return|13 28")
 
 script=$work/keys.txt
 expected=$work/expected.txt
 : >"$script"
 : >"$expected"
-for entry in "${keys[@]}" "${typed[@]}"; do
+for entry in "${keys[@]}"; do
     IFS='|' read -r _ token codes <<<"$entry"
     echo "$token" >>"$script"
     echo "key $codes" >>"$expected"
@@ -110,11 +114,6 @@ if start_window "$out" "$driver" --scale=1; then
     for entry in "${keys[@]}"; do
         IFS='|' read -r name _ _ <<<"$entry"
         xdotool key --clearmodifiers "$name"
-        sleep 0.02
-    done
-    for entry in "${typed[@]}"; do
-        IFS='|' read -r text _ _ <<<"$entry"
-        xdotool type "$text"
         sleep 0.02
     done
     count=$(wc -l <"$expected")
@@ -170,6 +169,23 @@ if start_window "$out" "$driver" --scale=1; then
     end_window
     code=$?
     [ $code = 255 ] || fail "SIGINT ended the program with $code, not 255"
+fi
+
+if setxkbmap -layout cz 2>/dev/null; then
+    if start_window "$work/czech.txt" "$driver" --scale=1; then
+        for entry in "${czech[@]}"; do
+            xdotool key --clearmodifiers ${entry%%|*}
+            sleep 0.02
+        done
+        wait_for "[ \$(key_lines '$work/czech.txt') -ge ${#czech[@]} ]" 10
+        kill -INT "$program_pid"
+        end_window
+        printf 'key %s\n' "${czech[@]#*|}" >"$work/czech_expected.txt"
+        grep '^key ' "$work/czech.txt" >"$work/czech_received.txt"
+        diff -u "$work/czech_expected.txt" "$work/czech_received.txt" ||
+            fail "keys on the Czech layout gave other codes (expected, received)"
+    fi
+    setxkbmap -layout us
 fi
 
 # The same keys from a key script, headless, give the same screen as the window showed.

@@ -39,29 +39,85 @@ Rect PictureRect(int width, int height, int windowWidth, int windowHeight) {
     return picture;
 }
 
+namespace {
+
+// Source index of window index i when n source pixels are shown as m, sampled at the centre.
+int Nearest(int i, int n, int m) {
+    return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * n / (2 * static_cast<int64_t>(m)));
+}
+
+// The first window index whose source index is at least a (Nearest is monotonic).
+int FirstShowing(int a, int n, int m) {
+    const int64_t top = 2 * static_cast<int64_t>(a) * m - n;
+    const int64_t bottom = 2 * static_cast<int64_t>(n);
+    return static_cast<int>(top <= 0 ? 0 : (top + bottom - 1) / bottom);
+}
+
+}  // namespace
+
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
-                int pitch, Rect picture) {
+                int pitch, Rect picture, Rect part) {
     if (frame.Width <= 0 || frame.Height <= 0 || picture.W <= 0 || picture.H <= 0) return;
-    // Source column of each window column, sampled at the column's centre.
-    std::vector<int> column(picture.W);
-    for (int x = 0; x < picture.W; ++x)
-        column[x] = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * frame.Width /
-                                     (2 * static_cast<int64_t>(picture.W)));
+    const int x0 = std::max(part.X, picture.X) - picture.X;
+    const int x1 = std::min(part.X + part.W, picture.X + picture.W) - picture.X;
+    const int y0 = std::max(part.Y, picture.Y) - picture.Y;
+    const int y1 = std::min(part.Y + part.H, picture.Y + picture.H) - picture.Y;
+    if (x0 >= x1 || y0 >= y1) return;
+    const int width = x1 - x0;
+    std::vector<int> column(width);
+    for (int x = x0; x < x1; ++x) column[x - x0] = Nearest(x, frame.Width, picture.W);
     int lastRow = -1;
     uint32_t* lastOut = nullptr;
-    for (int y = 0; y < picture.H; ++y) {
-        const int row = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * frame.Height /
-                                         (2 * static_cast<int64_t>(picture.H)));
-        uint32_t* out = pixels + static_cast<std::ptrdiff_t>(picture.Y + y) * pitch + picture.X;
+    for (int y = y0; y < y1; ++y) {
+        const int row = Nearest(y, frame.Height, picture.H);
+        uint32_t* out =
+            pixels + static_cast<std::ptrdiff_t>(picture.Y + y) * pitch + picture.X + x0;
         if (row == lastRow) {
-            std::memcpy(out, lastOut, sizeof(uint32_t) * picture.W);
+            std::memcpy(out, lastOut, sizeof(uint32_t) * width);
             continue;
         }
         const uint8_t* in = frame.Pixels.data() + static_cast<std::ptrdiff_t>(row) * frame.Width;
-        for (int x = 0; x < picture.W; ++x) out[x] = colours[in[column[x]]];
+        for (int x = 0; x < width; ++x) out[x] = colours[in[column[x]]];
         lastRow = row;
         lastOut = out;
     }
+}
+
+void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
+                int pitch, Rect picture) {
+    ScaleFrame(frame, colours, pixels, pitch, picture, picture);
+}
+
+Rect ChangedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width,
+                 int height) {
+    Rect area;
+    if (before.size() != after.size() || after.size() != static_cast<size_t>(width) * height)
+        return Rect{0, 0, width, height};
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = before.data() + static_cast<std::ptrdiff_t>(y) * width;
+        const uint8_t* b = after.data() + static_cast<std::ptrdiff_t>(y) * width;
+        if (std::memcmp(a, b, width) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int x = 0;
+        while (a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (a[x] == b[x]) --x;
+        right = std::max(right, x);
+    }
+    if (top < 0) return area;
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+Rect WindowArea(Rect area, int width, int height, Rect picture) {
+    if (area.W <= 0 || area.H <= 0) return Rect{};
+    const int x0 = FirstShowing(area.X, width, picture.W);
+    const int x1 = std::min(FirstShowing(area.X + area.W, width, picture.W), picture.W);
+    const int y0 = FirstShowing(area.Y, height, picture.H);
+    const int y1 = std::min(FirstShowing(area.Y + area.H, height, picture.H), picture.H);
+    return Rect{picture.X + x0, picture.Y + y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace platform::sdl

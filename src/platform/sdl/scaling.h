@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/graph.h"
 
@@ -25,8 +26,18 @@ Rect PictureRect(int width, int height, int windowWidth, int windowHeight);
 
 // Draws the framebuffer into the picture rectangle of a 32-bit surface (pitch in pixels),
 // each window pixel taking the colour of the nearest framebuffer pixel. colours maps colour
-// indices to surface pixel values.
+// indices to surface pixel values. Only the window pixels inside part are drawn.
+void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
+                int pitch, Rect picture, Rect part);
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
                 int pitch, Rect picture);
+
+// The smallest rectangle of framebuffer pixels in which two frames of the same size differ;
+// W = 0 when they are the same.
+Rect ChangedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width,
+                 int height);
+
+// The window pixels of the picture that show the framebuffer pixels of area.
+Rect WindowArea(Rect area, int width, int height, Rect picture);
 
 }  // namespace platform::sdl

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -42,8 +45,10 @@ void OnInterrupt(int) {
 // A key press whose character is still to come from the text input that follows it.
 struct PendingKey {
     bool Waiting = false;
-    KeyStroke Fallback;  // what the BIOS gave, used when no text comes
-    bool Dead = false;   // the layout gives this key no character of its own (an accent)
+    KeyStroke Fallback;      // what the BIOS gave for the key
+    uint8_t Scan = 0;        // the scan code that goes with its text
+    SDL_Keycode Symbol = 0;  // the layout's character on the key
+    bool AltGr = false;      // pressed with the right Alt key
 };
 
 // The speaker on the sound card; the track is shared with the audio thread under its lock.
@@ -84,10 +89,12 @@ class SdlBackend final : public Backend {
     void TextInput(const char* text);
     void ResolvePendingKey();
     void Motion(const SDL_MouseMotionEvent& motion);
-    void Repaint();
+    void Repaint(bool resized);
     void Draw(const Framebuffer& framebuffer);
     void DrawWithRenderer(const Framebuffer& framebuffer);
-    void SetColours(const SDL_PixelFormat* format);
+    bool SetColours(const SDL_PixelFormat* format);  // true when they changed
+    void StartClearing();
+    void FinishClearing();
     void OpenAudio();
     static void AudioCallback(void* self, Uint8* stream, int length);
 
@@ -100,6 +107,9 @@ class SdlBackend final : public Backend {
     SDL_Texture* texture_ = nullptr;
     SDL_Surface* shadow_ = nullptr;  // 32-bit copy when the window surface has another depth
     const Framebuffer* frame_ = nullptr;
+    std::vector<uint8_t> shown_;                // the frame as last presented
+    const SDL_Surface* lastSurface_ = nullptr;  // the window surface it went to
+    std::thread clearing_;
     Rect picture_;
     bool clearBars_ = true;
     uint32_t colours_[256] = {};
@@ -195,6 +205,8 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     if (useRenderer_) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    } else {
+        StartClearing();
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
@@ -216,6 +228,9 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
 }
 
 void SdlBackend::CloseDisplay() {
+    FinishClearing();
+    lastSurface_ = nullptr;
+    shown_.clear();
     if (interruptInstalled_) sigaction(SIGINT, &oldInterrupt_, nullptr);
     interruptInstalled_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
@@ -243,15 +258,16 @@ void SdlBackend::Shutdown() {
     SDL_Quit();
 }
 
-void SdlBackend::SetColours(const SDL_PixelFormat* format) {
+bool SdlBackend::SetColours(const SDL_PixelFormat* format) {
     const int planes = frame_ ? frame_->Planes : 4;
-    if (coloursFormat_ == format->format && coloursPlanes_ == planes) return;
+    if (coloursFormat_ == format->format && coloursPlanes_ == planes) return false;
     for (int i = 0; i < 256; ++i) {
         const Rgb c = planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
         colours_[i] = SDL_MapRGB(format, c.R, c.G, c.B);
     }
     coloursFormat_ = format->format;
     coloursPlanes_ = planes;
+    return true;
 }
 
 void SdlBackend::Present(const Framebuffer& framebuffer) {
@@ -265,8 +281,10 @@ void SdlBackend::Present(const Framebuffer& framebuffer) {
     }
 }
 
-// Scales the frame straight into the window's own surface (no GPU, no extra copy).
+// Scales the frame straight into the window's own surface (no GPU, no extra copy), redrawing
+// and sending to the display only the part that changed since the last present.
 void SdlBackend::Draw(const Framebuffer& framebuffer) {
+    FinishClearing();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     SDL_Surface* target = surface;
@@ -282,19 +300,42 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     }
     const Rect picture =
         sdl::PictureRect(framebuffer.Width, framebuffer.Height, target->w, target->h);
-    if (clearBars_ || picture.X != picture_.X || picture.Y != picture_.Y ||
-        picture.W != picture_.W || picture.H != picture_.H) {
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        clearBars_ = false;
-    }
+    bool whole = clearBars_ || surface != lastSurface_ || picture.X != picture_.X ||
+                 picture.Y != picture_.Y || picture.W != picture_.W || picture.H != picture_.H;
+    if (clearBars_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    clearBars_ = false;
+    lastSurface_ = surface;
     picture_ = picture;
-    SetColours(target->format);
+    if (SetColours(target->format)) whole = true;
+    const Rect area =
+        whole ? Rect{0, 0, framebuffer.Width, framebuffer.Height}
+              : sdl::ChangedArea(shown_, framebuffer.Pixels, framebuffer.Width, framebuffer.Height);
+    if (area.W == 0) return;
+    shown_ = framebuffer.Pixels;
+    const Rect part = whole ? Rect{0, 0, target->w, target->h}
+                            : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height, picture);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     sdl::ScaleFrame(framebuffer, colours_, static_cast<uint32_t*>(target->pixels),
-                    target->pitch / 4, picture);
+                    target->pitch / 4, picture, part);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    const SDL_Rect rect{part.X, part.Y, part.W, part.H};
+    if (target != surface) SDL_BlitSurface(target, &rect, surface, nullptr);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+// The window surface of a new window is cleared on a helper thread while the program sets
+// itself up: the first touch of its pages is a good part of the time to the first frame.
+void SdlBackend::StartClearing() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return;
+    void* pixels = surface->pixels;
+    const size_t bytes = static_cast<size_t>(surface->pitch) * surface->h;
+    clearing_ = std::thread([pixels, bytes] { std::memset(pixels, 0, bytes); });
+    clearBars_ = false;
+}
+
+void SdlBackend::FinishClearing() {
+    if (clearing_.joinable()) clearing_.join();
 }
 
 // The same picture through an SDL renderer: the frame as a texture, scaled on the GPU.
@@ -309,7 +350,7 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
         if (!texture_) return;
     }
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_XRGB8888);
-    SetColours(format);
+    (void)SetColours(format);
     SDL_FreeFormat(format);
     row_.resize(framebuffer.Pixels.size());
     for (size_t i = 0; i < framebuffer.Pixels.size(); ++i)
@@ -325,9 +366,16 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlBackend::Repaint() {
-    clearBars_ = true;
-    if (frame_) Present(*frame_);
+// A new size draws everything again; a window uncovered only needs its surface sent again.
+void SdlBackend::Repaint(bool resized) {
+    if (!frame_ || !window_) return;
+    if (resized || renderer_ || !lastSurface_) {
+        clearBars_ = true;
+        Present(*frame_);
+        return;
+    }
+    pumpNeeded_ = true;
+    SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::Pump() {
@@ -352,6 +400,7 @@ bool SdlBackend::PumpDue() {
 }
 
 void SdlBackend::PumpEvents() {
+    FinishClearing();
     pumpNeeded_ = false;
     lastPump_ = lastCheck_ = std::chrono::steady_clock::now();
     SDL_Event event;
@@ -418,9 +467,11 @@ void SdlBackend::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Repaint(true);
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
-                    Repaint();
+                    Repaint(false);
                     break;
                 case SDL_WINDOWEVENT_ENTER:
                     enteredNow_ = true;
@@ -486,9 +537,15 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (sdl::TypesText(code, mods)) {
+        // The layout's character comes with the key's own scan code, as from a keyboard
+        // driver for that layout (Alt+2 has another scan code than 2).
+        sdl::KeyMods plain = mods;
+        plain.AltGr = false;
         pending_.Waiting = true;
         pending_.Fallback = *stroke;
-        pending_.Dead = (key.keysym.sym & SDLK_SCANCODE_MASK) != 0;
+        pending_.Scan = sdl::BiosKey(code, plain).value_or(*stroke).Scan;
+        pending_.Symbol = key.keysym.sym;
+        pending_.AltGr = mods.AltGr;
         return;
     }
     PushBiosKey(stroke->Char, stroke->Scan);
@@ -498,18 +555,27 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
 void SdlBackend::TextInput(const char* text) {
     if (swallowText_ && !pending_.Waiting) return;
     const std::string bytes = FromUtf8(text);
+    if (pending_.Waiting && pending_.AltGr && bytes.size() == 1 &&
+        std::tolower(static_cast<unsigned char>(bytes[0])) == pending_.Symbol) {
+        // The right Alt key typed the key's own character, so it is an Alt key here, not a
+        // third level of the layout.
+        PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
+        pending_.Waiting = false;
+        swallowText_ = true;
+        return;
+    }
     for (const char c : bytes) {
-        const uint8_t scan = pending_.Waiting ? pending_.Fallback.Scan : 0;
+        const uint8_t scan = pending_.Waiting ? pending_.Scan : 0;
         PushBiosKey(static_cast<uint8_t>(c), scan);
         pending_.Waiting = false;
     }
     swallowText_ = true;
 }
 
-// A key that should have typed a character but whose text never came gives what the BIOS
-// gave; an accent key, which only changes the next letter, gives nothing.
+// A typing key whose text never came gives what the BIOS gave for it, unless it is an accent
+// key (the layout has no plain character on it) or a third-level key that typed nothing.
 void SdlBackend::ResolvePendingKey() {
-    if (pending_.Waiting && !pending_.Dead)
+    if (pending_.Waiting && !pending_.AltGr && pending_.Symbol >= 0x20 && pending_.Symbol < 0x7F)
         PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
     pending_.Waiting = false;
     swallowText_ = false;
