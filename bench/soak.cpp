@@ -37,23 +37,28 @@
 #include "screen/windows.h"
 #include "soak_replay.h"
 
-// Every heap block the program holds, counted where operator new hands it out.
+// Every heap block the program holds, counted where operator new hands it out. The size asked
+// for is kept in front of the block, so that the count does not depend on the allocator's
+// rounding.
 namespace {
 uint64_t LiveBlocks = 0, LiveBytes = 0, PeakBytes = 0;
+constexpr std::size_t SizeField = 16;  // keeps the block aligned as malloc aligns
 
 void* Allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    auto* block = static_cast<unsigned char*>(std::malloc(size + SizeField));
     if (block == nullptr) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
     ++LiveBlocks;
-    LiveBytes += malloc_usable_size(block);
+    LiveBytes += size;
     if (LiveBytes > PeakBytes) PeakBytes = LiveBytes;
-    return block;
+    return block + SizeField;
 }
 
-void Release(void* block) noexcept {
-    if (block == nullptr) return;
+void Release(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(pointer) - SizeField;
     --LiveBlocks;
-    LiveBytes -= malloc_usable_size(block);
+    LiveBytes -= *reinterpret_cast<std::size_t*>(block);
     std::free(block);
 }
 }  // namespace
