@@ -4,6 +4,7 @@
 # UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
 #   RUBAVEC_CHECKS=quick ./test.sh     the plain build and tests only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
+#   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -41,6 +42,7 @@ CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DRUBAVEC_WERROR=$w
     -DRUBAVEC_SANITIZE=address,undefined >/dev/null
 cmake --build build-fuzz -j"$jobs"
 seconds="${RUBAVEC_FUZZ_SECONDS:-45}"
+seed="${RUBAVEC_FUZZ_SEED:-1}"
 rm -rf build-fuzz/runs
 mkdir -p build-fuzz/runs
 pids=()
@@ -49,8 +51,8 @@ targets=()
 for corpus in fuzz/corpus/*/; do
     name="$(basename "$corpus")"
     mkdir -p "build-fuzz/runs/$name"
-    build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" "$corpus" \
+    build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -seed="$seed" -timeout=20 \
+        -rss_limit_mb=2048 -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" "$corpus" \
         >"build-fuzz/runs/$name.log" 2>&1 &
     pids+=($!)
     targets+=("$name")
