@@ -1,0 +1,199 @@
+// Whole games in each mode, played from the menu through the real binary, and what Esc, the
+// right mouse button and the help keys do while a game is on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::CompareWithGolden;
+using scenario::Play;
+using scenario::ReadLines;
+
+const fs::path Scripts = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "scenario" / "scripts";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The options a generated script names on its first line ("# options: --seed=11 ...").
+std::vector<std::string> ScriptOptions(const std::string& script) {
+    const std::string prefix = "# options:";
+    std::vector<std::string> options;
+    if (script.rfind(prefix, 0) != 0) return options;
+    std::istringstream words(script.substr(prefix.size(), script.find('\n') - prefix.size()));
+    for (std::string word; words >> word;) options.push_back(word);
+    return options;
+}
+
+fs::path ShotPath(const scenario::Run& run, const std::string& name) {
+    return run.Screenshot.parent_path() / name;
+}
+
+// "" when the two pictures agree outside the rectangle (x1, y1)..(x2, y2), else the first
+// difference.
+std::string CompareShots(const fs::path& a, const fs::path& b, int x1 = -1, int y1 = -1,
+                         int x2 = -2, int y2 = -2) {
+    platform::Framebuffer first, second;
+    if (!platform::LoadPng(a.string(), first)) return "no picture " + a.filename().string();
+    if (!platform::LoadPng(b.string(), second)) return "no picture " + b.filename().string();
+    if (first.Width != second.Width || first.Height != second.Height) return "sizes differ";
+    for (int y = 0; y < first.Height; ++y) {
+        for (int x = 0; x < first.Width; ++x) {
+            if (x >= x1 && x <= x2 && y >= y1 && y <= y2) continue;
+            const size_t i = static_cast<size_t>(y) * first.Width + x;
+            if (first.Pixels[i] != second.Pixels[i])
+                return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return "";
+}
+
+bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+bool HasHomeMove(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.rfind("move ", 0) == 0 && line.find(" H") != std::string::npos) return true;
+    return false;
+}
+
+// Scripts built by tests/scenario/make_scripts.py: each mode from the menu to a capture and a
+// token in its home column, Esc, the same mode again from the menu, and quit. Mode 3 is played
+// with the mouse alone. Where a script takes board.png, the board is compared too.
+TEST(GameModes, RecordedGamesReplayExactly) {
+    struct Case {
+        const char* Name;
+        const char* BoardGolden;
+    };
+    for (const Case& c : {Case{"mode1", ""}, Case{"mode2", "scenario_board_herc"},
+                          Case{"mode3", ""}, Case{"mode4", "scenario_board_vga"}}) {
+        SCOPED_TRACE(c.Name);
+        scenario::Game game;
+        game.Keys = ReadText(Scripts / (std::string(c.Name) + ".keys"));
+        game.Options = ScriptOptions(game.Keys);
+        ASSERT_FALSE(game.Options.empty()) << "the script names no options";
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+
+        const std::vector<std::string> record = ReadLines(run.Record);
+        const std::vector<std::string> expected =
+            ReadLines(Scripts / (std::string(c.Name) + ".record"));
+        EXPECT_EQ(record, expected);
+        EXPECT_TRUE(HasLineStartingWith(expected, "capture ")) << "the game has no capture";
+        EXPECT_TRUE(HasHomeMove(expected)) << "no token reaches its home column";
+        if (*c.BoardGolden) {
+            EXPECT_EQ(CompareWithGolden(ShotPath(run, "board.png"), c.BoardGolden), "");
+        }
+    }
+}
+
+// With seed 1 the die stopped at once shows a six, so the cursor comes up at the first throw.
+TEST(GameModes, EscEndsTheGameAndTheMenuKeepsTheModePlayed) {
+    struct Case {
+        const char* Keys;
+        std::vector<std::string> Record;
+    };
+    const Case cases[] = {
+        // Esc at the die of the first player; Enter in the menu starts the same mode again.
+        {"Esc \"d\" Esc Enter", {"game 2 1", "throw 2 6", "end aborted", "game 2 1"}},
+        {"Esc \"t\" Esc Enter", {"game 3 1", "throw 1 6", "end aborted", "game 3 1"}},
+        {"Esc Down Down Down Enter Esc Enter",
+         {"game 4 1", "throw 1 6", "end aborted", "game 4 1"}},
+        // Esc at the cursor.
+        {"Esc \"j\" Enter Esc Enter", {"game 1 1", "throw 1 6", "end aborted", "game 1 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        scenario::Game game;
+        game.Keys = c.Keys;
+        game.Options = {"--seed=1"};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 3);
+        EXPECT_EQ(ReadLines(run.Record), c.Record);
+    }
+}
+
+TEST(GameModes, MenuAfterAGameIsDrawnAfresh) {
+    scenario::Game game;
+    game.Keys = "Esc \"j\" Esc shot:menu.png";
+    game.Options = {"--seed=1"};
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(CompareWithGolden(ShotPath(run, "menu.png"), "scenario_menu_vga"), "");
+}
+
+TEST(GameModes, RightButtonNeitherStopsTheDieNorEndsTheGameAtTheCursor) {
+    const std::string atDie = "Esc \"j\" wait:100 buttons:2 wait:100 buttons:0 ";
+    scenario::Game game;
+    game.Options = {"--seed=1"};
+    game.Keys = atDie;
+    scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(ReadLines(run.Record), std::vector<std::string>{"game 1 1"}) << "the die stopped";
+
+    game.Keys = atDie + "Enter buttons:2 wait:100 buttons:0 Right Down Enter";
+    run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(ReadLines(run.Record),
+              (std::vector<std::string>{"game 1 1", "throw 1 6", "move 1 1 S 1"}));
+}
+
+// F1 and Alt+F1 open the help over the board; Esc closes it and the board is as it was, apart
+// from the rolling die's face, and the roll or the cursor goes on. The first help page seen
+// at the menu is left through a link, so that Alt+F1 goes back to that page.
+TEST(GameModes, HelpOverTheBoard) {
+    struct Case {
+        const char* Where;
+        const char* Key;
+        const char* Golden;
+    };
+    for (const Case& c :
+         {Case{"die", "F1", "scenario_help_at_die"}, Case{"die", "Alt+F1", ""},
+          Case{"cursor", "F1", ""}, Case{"cursor", "Alt+F1", "scenario_help_back_at_cursor"}}) {
+        SCOPED_TRACE(std::string(c.Key) + " at the " + c.Where);
+        const bool atDie = std::string(c.Where) == "die";
+        scenario::Game game;
+        game.Keys = std::string("Enter Esc \"j\" ") + (atDie ? "wait:100 " : "Enter ") +
+                    "shot:before.png " + c.Key + " shot:help.png Esc shot:after.png " +
+                    (atDie ? "Enter" : "Right Down Enter");
+        game.Options = {"--seed=1"};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 3);
+
+        const std::vector<std::string> record = ReadLines(run.Record);
+        ASSERT_GE(record.size(), 2u);
+        EXPECT_EQ(record[1].rfind("throw 1 ", 0), 0u) << "the roll did not go on";
+        if (!atDie) {
+            EXPECT_TRUE(HasLineStartingWith(record, "move 1 1 S 1"));
+        }
+
+        EXPECT_NE(CompareShots(ShotPath(run, "before.png"), ShotPath(run, "help.png")), "")
+            << "no help on the screen";
+        if (*c.Golden) {
+            EXPECT_EQ(CompareWithGolden(ShotPath(run, "help.png"), c.Golden), "");
+        }
+        // Player 1's die window covers text cells 3..11 both ways; its face rolls on.
+        const std::string restored =
+            atDie ? CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"), 16, 28,
+                                 87, 153)
+                  : CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"));
+        EXPECT_EQ(restored, "");
+    }
+}
+
+}  // namespace
