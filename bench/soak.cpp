@@ -1,8 +1,9 @@
 // Plays many seeded demo games in one process, on every adapter the game runs on, and checks
 // each of them: the board's invariants at every throw, the game record replayed against the
 // rules, the board screen left clean, and no memory, window or key-help line left behind.
-//   bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--data=DIR] [--self-test]
-#include <malloc.h>
+// Demo games by default; with --modes=all the game modes take turns, the computer's players
+// and the humans', whose keys the soak types itself.
+//   bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--modes=all] [--data=DIR] [--self-test]
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,8 +104,11 @@ struct Totals {
     soak::ReplayCounts Record;
 };
 
-// Called at every pause the computer makes after its throw: a moment between two moves.
+// Called at every pause the computer makes after its throw and whenever a human is to throw:
+// moments between two moves.
 void CheckBoard(const char* when);
+void PlayHuman();
+[[noreturn]] void Fail(const std::string& why);
 
 // A headless screen whose clock runs at once. It hears every timed pause, so that the board is
 // checked after each throw, while the move that follows has not begun.
@@ -122,6 +127,7 @@ class SoakBackend final : public platform::Backend {
             ++ThrowPauses;
             CheckBoard("after a throw");
         }
+        if (kind == platform::WaitKind::Poll && platform::Keyboard.Buffer.empty()) PlayHuman();
     }
     void Pump() override {}
     void Speaker(uint16_t) override {}
@@ -130,6 +136,59 @@ class SoakBackend final : public platform::Backend {
     static constexpr uint32_t ThrowPauseMs = 500;
 };
 SoakBackend* Backend = nullptr;
+
+// The human players of modes 1 to 4: whenever the program waits for a key, the key-help line
+// tells what it asks, and the keys a player would press are typed: Enter to stop the die or to
+// acknowledge that no token can move, arrows to a legal token and Enter to pick it.
+std::mt19937 HumanChoice;
+uint8_t LastThrower = 0, LastDie = 0;  // from the record, read as it grows
+std::ifstream RecordReader;
+
+void ReadRecordSoFar() {
+    RecordReader.clear();
+    for (std::string line; std::getline(RecordReader, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        int player = 0, die = 0;
+        if (words >> verb && verb == "throw" && words >> player >> die) {
+            LastThrower = static_cast<uint8_t>(player);
+            LastDie = static_cast<uint8_t>(die);
+        }
+    }
+}
+
+constexpr uint8_t ScanEnter = 0x1C;
+
+void PlayHuman() {
+    if (screen::Hints.HintDepth == 0) return;
+    const std::string& hint = screen::Hints.HintStack[screen::Hints.HintDepth - 1];
+    if (hint.find("míchání"_k) != std::string::npos) {
+        CheckBoard("before a human throw");
+        platform::PushBiosKey(13, ScanEnter);
+    } else if (hint.find("Nelze"_k) != std::string::npos) {
+        platform::PushBiosKey(13, ScanEnter);
+    } else if (hint.find("Volba \\a0dEsc"_k) != std::string::npos) {
+        ReadRecordSoFar();
+        game::GameState& g = game::Game;
+        std::vector<uint8_t> legal;
+        for (uint8_t t = 1; t <= 4; ++t)
+            if (!game::CannotMove(LastThrower, t, LastDie)) legal.push_back(t);
+        if (legal.empty()) Fail("the token cursor is shown, but no token can move");
+        const game::Token& token = g.Tokens[LastThrower][legal[HumanChoice() % legal.size()]];
+        int dx = (token.X - g.CursorX) / g.CellWidth, dy = (token.Y - g.CursorY) / g.CellHeight;
+        for (size_t k = 0; k + 1 < platform::KeyBufferSize && (dx != 0 || dy != 0); ++k) {
+            const bool across = dx != 0 && (dy == 0 || HumanChoice() % 2 == 0);
+            if (across) {
+                platform::PushBiosKey(0, dx > 0 ? interaction::ScanRight : interaction::ScanLeft);
+                dx += dx > 0 ? -1 : 1;
+            } else {
+                platform::PushBiosKey(0, dy > 0 ? interaction::ScanDown : interaction::ScanUp);
+                dy += dy > 0 ? -1 : 1;
+            }
+        }
+        if (dx == 0 && dy == 0) platform::PushBiosKey(13, ScanEnter);
+    }
+}
 
 // Where a failed check is reported: the adapter, the game's seed and its record so far.
 std::string AdapterName;
@@ -149,7 +208,7 @@ std::string Where(int p, int t) {
 
 // The invariants between moves: one token per track square, home slots exclusive, start
 // tokens on their own start cells, every token where its state says and drawn on a saved
-// background of the size the set-up fixed (every player takes part in the demo).
+// background of the size the set-up fixed, the players who do not take part untouched.
 void CheckBoard(const char* when) {
     const game::GameState& g = game::Game;
     int onSquare[41] = {};
@@ -181,23 +240,28 @@ void CheckBoard(const char* when) {
             if (token.X != expected.X || token.Y != expected.Y)
                 Fail(at + ": stands at " + std::to_string(token.X) + "," + std::to_string(token.Y) +
                      ", not on its place");
-            if (token.Background.size() != g.TokenImageSize)
+            if (!game::Participates(g.GameMode, static_cast<uint8_t>(p))) {
+                if (token.State != game::AtStart || !token.Background.empty())
+                    Fail(at + ": a player who does not take part was touched");
+            } else if (token.Background.size() != g.TokenImageSize) {
                 Fail(at + ": background of " + std::to_string(token.Background.size()) +
                      " bytes, not " + std::to_string(g.TokenImageSize));
+            }
         }
     }
 }
 
 // Takes every token off the screen and returns the bare board, then draws them all again.
 std::vector<uint8_t> BareBoard() {
-    for (int p = 4; p >= 1; --p)
-        for (int t = 4; t >= 1; --t) {
+    const uint16_t mode = game::Game.GameMode;
+    for (uint8_t p = 4; p >= 1; --p)
+        for (int t = 4; t >= 1 && game::Participates(mode, p); --t) {
             game::Token& token = game::Game.Tokens[p][t];
             game::EraseToken(token.X, token.Y, token.Background);
         }
     std::vector<uint8_t> bare = platform::Display.Pixels;
-    for (int p = 1; p <= 4; ++p)
-        for (int t = 1; t <= 4; ++t) {
+    for (uint8_t p = 1; p <= 4; ++p)
+        for (int t = 1; t <= 4 && game::Participates(mode, p); ++t) {
             game::Token& token = game::Game.Tokens[p][t];
             game::DrawToken(token.X, token.Y, token.Background, game::PlayerColour[p]);
         }
@@ -252,7 +316,8 @@ std::string Describe(const Memory& m) {
 
 // One demo game as the main loop plays it: the menu leaves its waiting line pushed and the
 // inner text window current, then the set-up and the game.
-void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGame, Totals& totals) {
+void PlayOneGame(uint16_t mode, uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGame,
+                 Totals& totals) {
     CurrentSeed = seed;
     Backend->Now = 0;
     platform::ResetPacing();
@@ -263,8 +328,10 @@ void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGam
     screen::SetTextWindow(2, 2, static_cast<uint8_t>(screen::ScreenColumns - 1),
                           static_cast<uint8_t>(screen::ScreenRows - 1));
     if (!platform::OpenRecord(RecordPath)) Fail("cannot write the record");
+    RecordReader = std::ifstream(RecordPath);
+    HumanChoice.seed(seed);
 
-    game::Game.GameMode = 5;
+    game::Game.GameMode = mode;
     game::NewGame();
     CheckBoard("after the set-up");
     const std::vector<uint8_t> bareAtStart = BareBoard();
@@ -277,6 +344,7 @@ void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGam
     const uint64_t pausesBefore = Backend->ThrowPauses;
     game::PlayGame();
     platform::CloseRecord();
+    RecordReader.close();
     if (!game::Game.GameAborted) Fail("the game loop returned without its end flag");
     CheckBoard("at the end");
 
@@ -287,6 +355,7 @@ void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGam
     if (screen::CurrentWindow != screen::RootWindow) Fail("the current window is not the root");
     if (screen::Hints.HintDepth != 1)
         Fail("key-help depth " + std::to_string(screen::Hints.HintDepth) + " instead of 1");
+    if (game::Game.CursorVisible) Fail("the token cursor is still shown");
 
     // With the tokens taken off, the screen is the board as the set-up drew it: nothing the
     // game drew or saved and put back has left a trace.
@@ -295,7 +364,7 @@ void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGam
         Fail("the board under the tokens changed during the game, first at " + at);
 
     soak::Replayer replay;
-    if (std::string why = replay.Check(ReadFile(RecordPath), 5, seed, true); !why.empty())
+    if (std::string why = replay.Check(ReadFile(RecordPath), mode, seed, true); !why.empty())
         Fail(why);
     for (int p = 1; p <= 4; ++p)
         for (int t = 1; t <= 4; ++t) {
@@ -304,9 +373,10 @@ void PlayOneGame(uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGam
             if (r.State != token.State || (r.State != game::AtStart && r.Number != token.Number))
                 Fail(Where(p, t) + " ends elsewhere than the record says");
         }
-    if (Backend->ThrowPauses - pausesBefore != replay.Counts.Throws)
-        Fail("the record holds " + std::to_string(replay.Counts.Throws) +
-             " throws, the game made " + std::to_string(Backend->ThrowPauses - pausesBefore));
+    if (Backend->ThrowPauses - pausesBefore != replay.Counts.ComputerThrows)
+        Fail("the record holds " + std::to_string(replay.Counts.ComputerThrows) +
+             " throws of the computer, it paused after " +
+             std::to_string(Backend->ThrowPauses - pausesBefore));
 
     const Memory end = LiveMemory();
     if (!first && !(end == afterGame))
@@ -384,6 +454,7 @@ int main(int argc, char** argv) {
     uint64_t games = 10'000;
     uint32_t seed = 1;
     std::string only, dataDir = "data/";
+    bool allModes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--self-test") return SelfTest();
@@ -393,11 +464,13 @@ int main(int argc, char** argv) {
             seed = static_cast<uint32_t>(std::stoul(arg.substr(7)));
         } else if (arg.rfind("--adapter=", 0) == 0) {
             only = arg.substr(10);
+        } else if (arg == "--modes=all") {
+            allModes = true;
         } else if (arg.rfind("--data=", 0) == 0) {
             dataDir = arg.substr(7);
         } else {
-            std::cerr << "usage: bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--data=DIR]"
-                         " [--self-test]\n";
+            std::cerr << "usage: bench_soak [--games=N] [--seed=S] [--adapter=NAME] [--modes=all]"
+                         " [--data=DIR] [--self-test]\n";
             return 2;
         }
     }
@@ -424,9 +497,16 @@ int main(int argc, char** argv) {
         if (share == 0) continue;
         AdapterName = std::string(adapters[a]->Name);
         StartScreen(adapters[a]->Driver, dataDir);
-        Memory afterSetUp, afterGame;
-        for (uint64_t k = 0; k < share; ++k, ++played)
-            PlayOneGame(seed + static_cast<uint32_t>(played), k < 2, afterSetUp, afterGame, totals);
+        // The first games may grow buffers that are kept and reused, such as the key-help
+        // texts; from then on every game of a mode must end where its last one ended.
+        Memory afterSetUp[6], afterGame[6];
+        uint64_t playedOfMode[6] = {};
+        for (uint64_t k = 0; k < share; ++k, ++played) {
+            const auto mode = static_cast<uint16_t>(allModes ? played % 5 + 1 : 5);
+            const bool warmUp = k < (allModes ? 10 : 2) || playedOfMode[mode]++ == 0;
+            PlayOneGame(mode, seed + static_cast<uint32_t>(played), warmUp, afterSetUp[mode],
+                        afterGame[mode], totals);
+        }
         screen::CloseScreen();
         game::Game = game::GameState{};
         std::cout << AdapterName << ": " << share << " games sound\n" << std::flush;

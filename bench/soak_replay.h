@@ -25,7 +25,7 @@ struct ReplayBoard {
 };
 
 struct ReplayCounts {
-    uint64_t Throws = 0, Moves = 0, Passes = 0, Captures = 0;
+    uint64_t Throws = 0, ComputerThrows = 0, Moves = 0, Passes = 0, Captures = 0;
 };
 
 // Where a move takes a token: AtStart for an illegal move, else the state and number reached.
@@ -165,6 +165,7 @@ class Replayer {
             if (who != p) return fail("player " + std::to_string(p) + " is to throw");
             if (die < 1 || die > 6) return fail("die value out of 1..6");
             ++Counts.Throws;
+            if (cycle_.Computer[turn]) ++Counts.ComputerThrows;
             ++at;
             if (std::string why =
                     PlayThrow(lines, at, p, static_cast<uint8_t>(die), cycle_.Computer[turn]);

@@ -5,6 +5,7 @@
 # /usr/bin/time -v.
 #   scripts/soak.sh [GAMES] [FIRST_SEED]      defaults: 10000 games from seed 1
 #   SOAK_BUILD=DIR                            build folder (default build)
+#   SOAK_MODES=all                            every game mode in turn, not only the demo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -26,7 +27,7 @@ pids=()
 for i in "${!adapters[@]}"; do
     /usr/bin/time -v -o "$logs/${adapters[$i]}.time" "$build/bench/bench_soak" \
         --adapter="${adapters[$i]}" --games="$share" --seed=$(( seed + i * share )) \
-        --data=data/ >"$logs/${adapters[$i]}.log" 2>&1 &
+                --data=data/ ${SOAK_MODES:+--modes="$SOAK_MODES"} >"$logs/${adapters[$i]}.log" 2>&1 &
     pids+=($!)
 done
 failed=0
