@@ -72,6 +72,14 @@ bool HasHomeMove(const std::vector<std::string>& lines) {
     return false;
 }
 
+scenario::Run ReplayScript(const std::string& name) {
+    scenario::Game game;
+    game.Keys = ReadText(Scripts / (name + ".keys"));
+    game.Options = ScriptOptions(game.Keys);
+    EXPECT_FALSE(game.Options.empty()) << "the script names no options";
+    return Play(game);
+}
+
 // Scripts built by tests/scenario/make_scripts.py: each mode from the menu to a capture and a
 // token in its home column, Esc, the same mode again from the menu, and quit. Mode 3 is played
 // with the mouse alone. Where a script takes board.png, the board is compared too.
@@ -83,23 +91,36 @@ TEST(GameModes, RecordedGamesReplayExactly) {
     for (const Case& c : {Case{"mode1", ""}, Case{"mode2", "scenario_board_herc"},
                           Case{"mode3", ""}, Case{"mode4", "scenario_board_vga"}}) {
         SCOPED_TRACE(c.Name);
-        scenario::Game game;
-        game.Keys = ReadText(Scripts / (std::string(c.Name) + ".keys"));
-        game.Options = ScriptOptions(game.Keys);
-        ASSERT_FALSE(game.Options.empty()) << "the script names no options";
-        const scenario::Run run = Play(game);
+        const scenario::Run run = ReplayScript(c.Name);
         EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-
-        const std::vector<std::string> record = ReadLines(run.Record);
         const std::vector<std::string> expected =
             ReadLines(Scripts / (std::string(c.Name) + ".record"));
-        EXPECT_EQ(record, expected);
+        EXPECT_EQ(ReadLines(run.Record), expected);
         EXPECT_TRUE(HasLineStartingWith(expected, "capture ")) << "the game has no capture";
         EXPECT_TRUE(HasHomeMove(expected)) << "no token reaches its home column";
         if (*c.BoardGolden) {
             EXPECT_EQ(CompareWithGolden(ShotPath(run, "board.png"), c.BoardGolden), "");
         }
     }
+}
+
+// Player 1 brings all four tokens home; from then on only the computer throws, until it has
+// finished too, and the game ends without a word: the menu is back, its bar on mode 1.
+TEST(GameModes, OneAgainstTheComputerPlayedToTheEnd) {
+    const scenario::Run run = ReplayScript("mode1_finished");
+    EXPECT_EQ(run.ExitCode, 3) << run.Errors;
+    const std::vector<std::string> record = ReadLines(run.Record);
+    const std::vector<std::string> expected = ReadLines(Scripts / "mode1_finished.record");
+    EXPECT_EQ(record, expected);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.back(), "end finished");
+    size_t lastMove = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].rfind("move 1 ", 0) == 0) lastMove = i;
+    EXPECT_TRUE(expected[lastMove].find(" H") != std::string::npos);
+    for (size_t i = lastMove; i < expected.size(); ++i)
+        EXPECT_NE(expected[i].rfind("throw 1 ", 0), 0u) << "player 1 threw after finishing";
+    EXPECT_EQ(CompareWithGolden(run.Screenshot, "scenario_menu_vga"), "");
 }
 
 // With seed 1 the die stopped at once shows a six, so the cursor comes up at the first throw.
