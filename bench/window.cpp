@@ -4,6 +4,8 @@
 // window surface and the SDL renderer) beside DOSBox idling at its prompt, which is what a
 // player would otherwise use for an old DOS game.
 //
+// The game idles at its main menu, DOSBox at its prompt. Start-up is run nine times (median
+// and minimum reported), the idle measurement once.
 // RUBAVEC_WINDOW_CMD: the game's command line (default: the built game, started in data/);
 // BENCH_IDLE_SECONDS: how long the idle CPU is measured (default 10).
 #include <X11/Xlib.h>
@@ -17,6 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +41,12 @@ struct Program {
     std::vector<std::string> Args;
     std::string Directory;
     std::vector<std::string> Environment;  // NAME=VALUE added to ours
+    std::vector<KeySym> Keys;              // typed once it shows its first frame
 };
 
 struct Run {
     pid_t Pid = -1;
+    Window Shown = 0;
     double MapMs = 0;    // the window appeared
     double FrameMs = 0;  // something was drawn in it
     bool Ok = false;
@@ -66,35 +73,56 @@ pid_t Start(const Program& program) {
     _exit(127);
 }
 
-// True when the window shows anything but black. The window is read through shared memory,
-// which takes well under a millisecond even for a large window.
+// A window's picture read through shared memory, which takes well under a millisecond even
+// for a large window; the segment is kept for the next look at a window of the same size.
+struct Capture {
+    XShmSegmentInfo Segment = {};
+    XImage* Image = nullptr;
+
+    bool Grab(Display* display, Window window, const XWindowAttributes& attributes) {
+        if (Image && (Image->width != attributes.width || Image->height != attributes.height ||
+                      Image->depth != attributes.depth))
+            Release(display);
+        if (!Image) {
+            Image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap,
+                                    nullptr, &Segment, attributes.width, attributes.height);
+            if (!Image) return false;
+            Segment.shmid = shmget(IPC_PRIVATE, size_t(Image->bytes_per_line) * Image->height,
+                                   IPC_CREAT | 0600);
+            Segment.shmaddr = Image->data = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
+            shmctl(Segment.shmid, IPC_RMID, nullptr);
+            Segment.readOnly = False;
+            XShmAttach(display, &Segment);
+        }
+        return XShmGetImage(display, window, Image, 0, 0, AllPlanes);
+    }
+
+    void Release(Display* display) {
+        if (!Image) return;
+        XShmDetach(display, &Segment);
+        XSync(display, False);
+        shmdt(Segment.shmaddr);
+        Image->data = nullptr;
+        XDestroyImage(Image);
+        Image = nullptr;
+    }
+};
+Capture Captured;
+
+// True when the window shows anything but black.
 bool Drawn(Display* display, Window window) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        attributes.map_state != IsViewable || !Captured.Grab(display, window, attributes))
         return false;
-    XShmSegmentInfo segment = {};
-    XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
-                                    &segment, attributes.width, attributes.height);
-    if (!image) return false;
-    segment.shmid =
-        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    segment.readOnly = False;
-    bool drawn = false;
-    if (XShmAttach(display, &segment) && XShmGetImage(display, window, image, 0, 0, AllPlanes)) {
-        for (int y = 0; y < image->height && !drawn; ++y) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(image->data + size_t(image->bytes_per_line) * y);
-            for (int x = 0; x < image->width && !drawn; ++x) drawn = (row[x] & 0xFFFFFF) != 0;
-        }
-        XShmDetach(display, &segment);
+    const XImage* image = Captured.Image;
+    for (int y = 0; y < image->height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(image->data + size_t(image->bytes_per_line) * y);
+        for (int x = 0; x < image->width; ++x)
+            if (row[x] & 0xFFFFFF) return true;
     }
-    XSync(display, False);
-    shmdt(segment.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return drawn;
+    return false;
 }
 
 // Starts the program and waits (up to 10 s) until its window is mapped and shows something.
@@ -120,6 +148,7 @@ Run Launch(Display* display, const Program& program) {
             }
         }
         if (window && Drawn(display, window)) {
+            run.Shown = window;
             run.FrameMs = ms();
             run.Ok = true;
             break;
@@ -128,6 +157,25 @@ Run Launch(Display* display, const Program& program) {
     }
     XSelectInput(display, DefaultRootWindow(display), NoEventMask);
     return run;
+}
+
+// Types the keys into the window as key events sent to it.
+void Type(Display* display, Window window, const std::vector<KeySym>& keys) {
+    for (const KeySym key : keys) {
+        for (const int type : {KeyPress, KeyRelease}) {
+            XKeyEvent event = {};
+            event.type = type;
+            event.display = display;
+            event.window = window;
+            event.root = DefaultRootWindow(display);
+            event.time = CurrentTime;
+            event.same_screen = True;
+            event.keycode = XKeysymToKeycode(display, key);
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       reinterpret_cast<XEvent*>(&event));
+        }
+    }
+    XFlush(display);
 }
 
 // CPU time of all the process's threads so far, in nanoseconds.
@@ -185,8 +233,9 @@ void StartToFirstFrame(benchmark::State& state, const Program& program) {
         Stop(run.Pid);
         state.SetIterationTime(run.FrameMs / 1000.0);
     }
-    state.counters["window_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["window_ms"] = mapped;
     state.counters["peak_rss_MB"] = peak;
+    Captured.Release(display);
     XCloseDisplay(display);
 }
 
@@ -203,6 +252,7 @@ void IdleCpu(benchmark::State& state, const Program& program) {
             state.SkipWithError("the program showed no frame within 10 s");
             break;
         }
+        Type(display, run.Shown, program.Keys);
         std::this_thread::sleep_for(std::chrono::seconds(2));  // let start-up settle
         const uint64_t before = CpuNs(run.Pid);
         const auto start = Clock::now();
@@ -215,6 +265,7 @@ void IdleCpu(benchmark::State& state, const Program& program) {
     }
     state.counters["cpu_percent"] = percent;
     state.counters["peak_rss_MB"] = peak;
+    Captured.Release(display);
     XCloseDisplay(display);
 }
 
@@ -226,7 +277,9 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::vector<Program> Programs() {
-    Program game{"rubavec", {RUBAVEC_BINARY_DIR "/rubavec"}, RUBAVEC_SOURCE_DIR "/data", {}};
+    // The game opens with a help page; Esc leaves it for the main menu.
+    Program game{"rubavec", {RUBAVEC_BINARY_DIR "/rubavec"}, RUBAVEC_SOURCE_DIR "/data", {},
+                 {XK_Escape}};
     if (const char* command = std::getenv("RUBAVEC_WINDOW_CMD")) {
         game.Args = Words(command);
         game.Directory.clear();
@@ -237,7 +290,7 @@ std::vector<Program> Programs() {
     // DOSBox with its default settings, kept out of the user's own configuration.
     const std::string home = std::filesystem::temp_directory_path() / "rubavec-bench-dosbox";
     std::filesystem::create_directories(home);
-    Program dosbox{"dosbox", {"dosbox"}, home, {"HOME=" + home}};
+    Program dosbox{"dosbox", {"dosbox"}, home, {"HOME=" + home}, {}};
     return {game, renderer, dosbox};
 }
 
@@ -250,7 +303,12 @@ int main(int argc, char** argv) {
                                      StartToFirstFrame, program)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(1)
+            ->Repetitions(9)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                return *std::min_element(v.begin(), v.end());
+            })
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("IdleCpu/" + program.Name).c_str(), IdleCpu, program)
             ->UseManualTime()
             ->Unit(benchmark::kSecond)
