@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,8 +19,6 @@
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,8 +83,8 @@ struct Capture {
                       Image->depth != attributes.depth))
             Release(display);
         if (!Image) {
-            Image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap,
-                                    nullptr, &Segment, attributes.width, attributes.height);
+            Image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                    &Segment, attributes.width, attributes.height);
             if (!Image) return false;
             Segment.shmid = shmget(IPC_PRIVATE, size_t(Image->bytes_per_line) * Image->height,
                                    IPC_CREAT | 0600);
@@ -112,8 +111,8 @@ Capture Captured;
 // True when the window shows anything but black.
 bool Drawn(Display* display, Window window) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) ||
-        attributes.map_state != IsViewable || !Captured.Grab(display, window, attributes))
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+        !Captured.Grab(display, window, attributes))
         return false;
     const XImage* image = Captured.Image;
     for (int y = 0; y < image->height; ++y) {
@@ -278,8 +277,8 @@ std::vector<std::string> Words(const std::string& text) {
 
 std::vector<Program> Programs() {
     // The game opens with a help page; Esc leaves it for the main menu.
-    Program game{"rubavec", {RUBAVEC_BINARY_DIR "/rubavec"}, RUBAVEC_SOURCE_DIR "/data", {},
-                 {XK_Escape}};
+    Program game{
+        "rubavec", {RUBAVEC_BINARY_DIR "/rubavec"}, RUBAVEC_SOURCE_DIR "/data", {}, {XK_Escape}};
     if (const char* command = std::getenv("RUBAVEC_WINDOW_CMD")) {
         game.Args = Words(command);
         game.Directory.clear();
@@ -305,9 +304,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(9)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) {
-                return *std::min_element(v.begin(), v.end());
-            })
+            ->ComputeStatistics(
+                "min",
+                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("IdleCpu/" + program.Name).c_str(), IdleCpu, program)
             ->UseManualTime()

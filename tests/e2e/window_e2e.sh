@@ -246,6 +246,26 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc" "FFFFFF=FFB000"
 fi
 
+# A window resized by hand shows the picture at the largest whole scale that fits, centred
+# with black around it. Xvfb has no window manager to make a window fullscreen, so --fullscreen
+# and Alt+Enter are only checked not to disturb the picture or reach the program as a key.
+"$driver" --headless --screenshot="$work/plain.png" >/dev/null 2>&1
+if start_window "$work/full.txt" "$driver" --scale=1 --fullscreen; then
+    xdotool key alt+Return
+    xdotool windowsize "$window" 900 620  # stays on the screen, which xwd cannot see past
+    wait_for "xwd -silent -id $window -out '$work/resized.xwd' &&
+        '$diff_tool' '$work/resized.xwd' '$work/plain.png' >'$work/resized.diff'" 10 ||
+        fail "resized window: $(cat "$work/resized.diff")"
+    xdotool windowmove "$window" 0 0
+    xdotool windowsize "$window" 1280 1000
+    wait_for "xwininfo -id $window | grep -q 'Width: 1280' && xwd -silent -id $window -out '$work/resized2.xwd' &&
+        '$diff_tool' '$work/resized2.xwd' '$work/plain.png' >'$work/resized2.diff'" 10 ||
+        fail "window resized to scale 2: $(cat "$work/resized2.diff")"
+    [ "$(grep -c '^key' "$work/full.txt")" = 0 ] || fail "Alt+Enter reached the program as a key"
+    kill -INT "$program_pid"
+    end_window
+fi
+
 # Ctrl+Break (Ctrl+Pause) in the window ends the program the same way.
 if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=amber; then
     xdotool key ctrl+Pause

@@ -1,10 +1,11 @@
 // Compares a window captured by xwd with a PNG of the same screen: prints how many pixels
 // differ and exits with 0 when none do, 1 when some do, 2 when a file cannot be read.
-// A screen shown taller than it is (the 4:3 picture of the 350- and 348-line modes) is
-// compared by taking each window row from the nearest screen row. An optional RRGGBB=RRGGBB
+// A window larger than the screen is compared with the screen scaled as the window shows it
+// (whole scale, 4:3 for the 350- and 348-line modes, centred). An optional RRGGBB=RRGGBB
 // argument stands one colour of the PNG for another (lit pixels of a monochrome display).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -111,17 +112,27 @@ int main(int argc, char** argv) {
         for (uint32_t& rgb : screen.Rgb)
             if (rgb == from) rgb = to;
     }
-    if (window.Width == screen.Width && window.Height > screen.Height) {
-        Image tall;
-        tall.Width = screen.Width;
-        tall.Height = window.Height;
-        for (int y = 0; y < tall.Height; ++y) {
-            const int row =
-                static_cast<int>((2 * int64_t{y} + 1) * screen.Height / (2 * tall.Height));
-            tall.Rgb.insert(tall.Rgb.end(), screen.Rgb.begin() + int64_t{row} * screen.Width,
-                            screen.Rgb.begin() + int64_t{row + 1} * screen.Width);
+    if (window.Width != screen.Width || window.Height != screen.Height) {
+        // The screen as the window should show it: at the largest whole scale that fits (the
+        // 350- and 348-line modes 4:3), centred, black around it, nearest pixels.
+        const int shown =
+            screen.Height == 350 || screen.Height == 348 ? screen.Width * 3 / 4 : screen.Height;
+        const int scale = std::min(window.Width / screen.Width, window.Height / shown);
+        if (scale >= 1) {
+            Image expected;
+            expected.Width = window.Width;
+            expected.Height = window.Height;
+            expected.Rgb.assign(size_t(window.Width) * window.Height, 0);
+            const int w = screen.Width * scale, h = shown * scale;
+            const int left = (window.Width - w) / 2, top = (window.Height - h) / 2;
+            for (int y = 0; y < h; ++y) {
+                const int row = static_cast<int>((2 * int64_t{y} + 1) * screen.Height / (2 * h));
+                for (int x = 0; x < w; ++x)
+                    expected.Rgb[size_t(top + y) * window.Width + left + x] =
+                        screen.Rgb[size_t(row) * screen.Width + x / scale];
+            }
+            screen = expected;
         }
-        screen = tall;
     }
     if (window.Width != screen.Width || window.Height != screen.Height) {
         std::cout << "sizes differ: " << window.Width << "x" << window.Height << " and "
