@@ -149,6 +149,46 @@ TEST(GameModes, EscEndsTheGameAndTheMenuKeepsTheModePlayed) {
     }
 }
 
+// The cursor starts off the board at grid point (0, 0) and moves within cells 1..11; Enter
+// picks only a token of the player that can move with the throw.
+TEST(GameModes, CursorPicksOnlyAMovableTokenOnTheBoard) {
+    const std::string right14 =
+        "Right Right Right Right Right Right Right Right Right Right "
+        "Right Right Right Right ";
+    const std::string down14 =
+        "Down Down Down Down Down Down Down Down Down Down Down Down Down "
+        "Down ";
+    const std::string left10 = "Left Left Left Left Left Left Left Left Left Left ";
+    const std::string up10 = "Up Up Up Up Up Up Up Up Up Up ";
+    const std::vector<std::string> entered = {"game 1 1", "throw 1 6", "move 1 1 S 1"};
+    struct Case {
+        std::string Keys;
+        std::vector<std::string> Record;
+    };
+    const Case cases[] = {
+        // Left and up do nothing off the board, and Enter there picks nothing.
+        {"Enter Left Up Enter Right Down Enter", entered},
+        // The far edges hold the cursor: back from them, ten cells reach cell (1, 1).
+        {"Enter " + right14 + left10 + down14 + up10 + "Enter", entered},
+        // A throw of 2: Enter on a token in the start area does nothing.
+        {"Enter Right Down Enter wait:0 Enter Right Enter Left Down Down Down Down Enter",
+         {"game 1 1", "throw 1 6", "move 1 1 S 1", "throw 1 2", "move 1 1 1 3", "throw 3 6",
+          "move 3 3 S 21", "throw 3 1", "move 3 3 21 22"}},
+        // A six enters a token onto the player's own token, which goes back to its start.
+        {"Enter Right Down Enter wait:150 Enter Right Enter",
+         {"game 1 1", "throw 1 6", "move 1 1 S 1", "throw 1 6", "move 1 2 S 1", "capture 1 1 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        scenario::Game game;
+        game.Keys = "Esc \"j\" " + c.Keys;
+        game.Options = {"--seed=1"};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 3);
+        EXPECT_EQ(ReadLines(run.Record), c.Record);
+    }
+}
+
 TEST(GameModes, MenuAfterAGameIsDrawnAfresh) {
     scenario::Game game;
     game.Keys = "Esc \"j\" Esc shot:menu.png";
