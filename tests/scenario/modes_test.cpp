@@ -189,6 +189,21 @@ TEST(GameModes, CursorPicksOnlyAMovableTokenOnTheBoard) {
     }
 }
 
+// Esc while the computer's die rolls: its six is still used, but no further throw follows.
+TEST(GameModes, EscDuringTheComputersRollEndsTheGameAfterItsMove) {
+    scenario::Game game;
+    game.Keys =
+        "Esc \"j\" wait:20 Enter  # player 1 throws 2\n"
+        "Enter  # the notice\n"
+        "wait:144 Esc  # while the computer's die rolls";
+    game.Options = {"--seed=1"};
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(ReadLines(run.Record),
+              (std::vector<std::string>{"game 1 1", "throw 1 2", "pass 1", "throw 3 6",
+                                        "move 3 4 S 21", "end aborted"}));
+}
+
 TEST(GameModes, MenuAfterAGameIsDrawnAfresh) {
     scenario::Game game;
     game.Keys = "Esc \"j\" Esc shot:menu.png";
