@@ -123,7 +123,8 @@ TEST(GameModes, OneAgainstTheComputerPlayedToTheEnd) {
     EXPECT_EQ(CompareWithGolden(run.Screenshot, "scenario_menu_vga"), "");
 }
 
-// With seed 1 the die stopped at once shows a six, so the cursor comes up at the first throw.
+// Esc at the die or the cursor ends the game, and the menu comes back with its bar on the mode
+// played. With seed 1 the die stopped at once shows a six, so the cursor comes up at once.
 TEST(GameModes, EscEndsTheGameAndTheMenuKeepsTheModePlayed) {
     struct Case {
         const char* Keys;
@@ -137,6 +138,9 @@ TEST(GameModes, EscEndsTheGameAndTheMenuKeepsTheModePlayed) {
          {"game 4 1", "throw 1 6", "end aborted", "game 4 1"}},
         // Esc at the cursor.
         {"Esc \"j\" Enter Esc Enter", {"game 1 1", "throw 1 6", "end aborted", "game 1 1"}},
+        // The notice that no token can move takes only Enter: Esc there is ignored.
+        {"Esc \"j\" wait:20 Enter Esc Enter",
+         {"game 1 1", "throw 1 2", "pass 1", "throw 3 5", "pass 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -152,14 +156,11 @@ TEST(GameModes, EscEndsTheGameAndTheMenuKeepsTheModePlayed) {
 // The cursor starts off the board at grid point (0, 0) and moves within cells 1..11; Enter
 // picks only a token of the player that can move with the throw.
 TEST(GameModes, CursorPicksOnlyAMovableTokenOnTheBoard) {
-    const std::string right14 =
-        "Right Right Right Right Right Right Right Right Right Right "
-        "Right Right Right Right ";
-    const std::string down14 =
-        "Down Down Down Down Down Down Down Down Down Down Down Down Down "
-        "Down ";
-    const std::string left10 = "Left Left Left Left Left Left Left Left Left Left ";
-    const std::string up10 = "Up Up Up Up Up Up Up Up Up Up ";
+    const auto presses = [](const std::string& key, int times) {
+        std::string keys;
+        for (int i = 0; i < times; ++i) keys += key + " ";
+        return keys;
+    };
     const std::vector<std::string> entered = {"game 1 1", "throw 1 6", "move 1 1 S 1"};
     struct Case {
         std::string Keys;
@@ -169,7 +170,9 @@ TEST(GameModes, CursorPicksOnlyAMovableTokenOnTheBoard) {
         // Left and up do nothing off the board, and Enter there picks nothing.
         {"Enter Left Up Enter Right Down Enter", entered},
         // The far edges hold the cursor: back from them, ten cells reach cell (1, 1).
-        {"Enter " + right14 + left10 + down14 + up10 + "Enter", entered},
+        {"Enter " + presses("Right", 14) + presses("Left", 10) + presses("Down", 14) +
+             presses("Up", 10) + "Enter",
+         entered},
         // A throw of 2: Enter on a token in the start area does nothing.
         {"Enter Right Down Enter wait:0 Enter Right Enter Left Down Down Down Down Enter",
          {"game 1 1", "throw 1 6", "move 1 1 S 1", "throw 1 2", "move 1 1 1 3", "throw 3 6",
@@ -229,45 +232,47 @@ TEST(GameModes, RightButtonNeitherStopsTheDieNorEndsTheGameAtTheCursor) {
               (std::vector<std::string>{"game 1 1", "throw 1 6", "move 1 1 S 1"}));
 }
 
-// F1 and Alt+F1 open the help over the board; Esc closes it and the board is as it was, apart
-// from the rolling die's face, and the roll or the cursor goes on. The first help page seen
-// at the menu is left through a link, so that Alt+F1 goes back to that page.
+// F1 and Alt+F1 open the help over the board; Esc closes it, the board is as it was (apart
+// from the rolling die's face) and the roll, the cursor or the notice goes on. The first help
+// page seen at the menu is left through a link, so that Alt+F1 goes back to that page.
 TEST(GameModes, HelpOverTheBoard) {
     struct Case {
         const char* Where;
+        const char* Reach;  // keys that bring the game there
         const char* Key;
+        const char* GoOn;    // keys that carry on from there
+        const char* GoneOn;  // a record line that shows it went on
         const char* Golden;
     };
-    for (const Case& c :
-         {Case{"die", "F1", "scenario_help_at_die"}, Case{"die", "Alt+F1", ""},
-          Case{"cursor", "F1", ""}, Case{"cursor", "Alt+F1", "scenario_help_back_at_cursor"}}) {
+    const Case cases[] = {
+        {"die", "wait:100", "F1", "Enter", "throw 1 ", "scenario_help_at_die"},
+        {"die", "wait:100", "Alt+F1", "Enter", "throw 1 ", ""},
+        {"cursor", "Enter", "F1", "Right Down Enter", "move 1 1 S 1", ""},
+        {"cursor", "Enter", "Alt+F1", "Right Down Enter", "move 1 1 S 1",
+         "scenario_help_back_at_cursor"},
+        {"notice", "wait:20 Enter", "F1", "Enter", "throw 3 ", ""},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Key) + " at the " + c.Where);
-        const bool atDie = std::string(c.Where) == "die";
         scenario::Game game;
-        game.Keys = std::string("Enter Esc \"j\" ") + (atDie ? "wait:100 " : "Enter ") +
-                    "shot:before.png " + c.Key + " shot:help.png Esc shot:after.png " +
-                    (atDie ? "Enter" : "Right Down Enter");
+        game.Keys = std::string("Enter Esc \"j\" ") + c.Reach + " shot:before.png " + c.Key +
+                    " shot:help.png Esc shot:after.png " + c.GoOn;
         game.Options = {"--seed=1"};
         const scenario::Run run = Play(game);
         EXPECT_EQ(run.ExitCode, 3);
-
-        const std::vector<std::string> record = ReadLines(run.Record);
-        ASSERT_GE(record.size(), 2u);
-        EXPECT_EQ(record[1].rfind("throw 1 ", 0), 0u) << "the roll did not go on";
-        if (!atDie) {
-            EXPECT_TRUE(HasLineStartingWith(record, "move 1 1 S 1"));
-        }
+        EXPECT_TRUE(HasLineStartingWith(ReadLines(run.Record), c.GoneOn)) << "it did not go on";
 
         EXPECT_NE(CompareShots(ShotPath(run, "before.png"), ShotPath(run, "help.png")), "")
             << "no help on the screen";
         if (*c.Golden) {
             EXPECT_EQ(CompareWithGolden(ShotPath(run, "help.png"), c.Golden), "");
         }
-        // Player 1's die window covers text cells 3..11 both ways; its face rolls on.
+        // Player 1's die window covers text cells 3..11 both ways; a rolling face changes.
         const std::string restored =
-            atDie ? CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"), 16, 28,
-                                 87, 153)
-                  : CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"));
+            std::string(c.Where) == "die"
+                ? CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"), 16, 28, 87,
+                               153)
+                : CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"));
         EXPECT_EQ(restored, "");
     }
 }
