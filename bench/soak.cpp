@@ -100,14 +100,14 @@ using platform::operator""_k;
 
 // What the soak counts across all games.
 struct Totals {
-    uint64_t Games = 0, ThrowPauses = 0, VirtualMs = 0;
+    uint64_t Games = 0, Aborted = 0, ThrowPauses = 0, VirtualMs = 0;
     soak::ReplayCounts Record;
 };
 
 // Called at every pause the computer makes after its throw and whenever a human is to throw:
 // moments between two moves.
 void CheckBoard(const char* when);
-void PlayHuman();
+void PlayHuman(uint32_t now);
 [[noreturn]] void Fail(const std::string& why);
 
 // A headless screen whose clock runs at once. It hears every timed pause, so that the board is
@@ -127,7 +127,7 @@ class SoakBackend final : public platform::Backend {
             ++ThrowPauses;
             CheckBoard("after a throw");
         }
-        if (kind == platform::WaitKind::Poll && platform::Keyboard.Buffer.empty()) PlayHuman();
+        if (kind == platform::WaitKind::Poll && platform::Keyboard.Buffer.empty()) PlayHuman(Now);
     }
     void Pump() override {}
     void Speaker(uint16_t) override {}
@@ -141,6 +141,7 @@ SoakBackend* Backend = nullptr;
 // tells what it asks, and the keys a player would press are typed: Enter to stop the die or to
 // acknowledge that no token can move, arrows to a legal token and Enter to pick it.
 std::mt19937 HumanChoice;
+uint32_t EscAt = 0;  // virtual time from which Esc is pressed until the game ends; 0: never
 uint8_t LastThrower = 0, LastDie = 0;  // from the record, read as it grows
 std::ifstream RecordReader;
 
@@ -157,11 +158,18 @@ void ReadRecordSoFar() {
     }
 }
 
-constexpr uint8_t ScanEnter = 0x1C;
+constexpr uint8_t ScanEnter = 0x1C, ScanEsc = 0x01;
 
-void PlayHuman() {
+void PlayHuman(uint32_t now) {
     if (screen::Hints.HintDepth == 0) return;
     const std::string& hint = screen::Hints.HintStack[screen::Hints.HintDepth - 1];
+    // Esc works at the die and the token cursor, a computer's die included; the notice that
+    // no token can move waits for Enter alone.
+    if (EscAt != 0 && now >= EscAt && !game::Game.GameAborted &&
+        hint.find("Nelze"_k) == std::string::npos) {
+        platform::PushBiosKey(27, ScanEsc);
+        return;
+    }
     if (hint.find("míchání"_k) != std::string::npos) {
         CheckBoard("before a human throw");
         platform::PushBiosKey(13, ScanEnter);
@@ -307,8 +315,13 @@ struct Memory {
     uint64_t Blocks = 0, Bytes = 0;
     bool operator==(const Memory&) const = default;
 };
+// The heap in use, less the kept key-help texts: each depth keeps the last text shown there,
+// whose length depends on how the game ended.
 Memory LiveMemory() {
-    return {LiveBlocks, LiveBytes};
+    uint64_t hintBytes = 0;
+    for (const std::string& text : screen::Hints.HintStack)
+        if (text.capacity() > std::string().capacity()) hintBytes += text.capacity() + 1;
+    return {LiveBlocks, LiveBytes - hintBytes};
 }
 std::string Describe(const Memory& m) {
     return std::to_string(m.Blocks) + " blocks, " + std::to_string(m.Bytes) + " bytes";
@@ -316,8 +329,8 @@ std::string Describe(const Memory& m) {
 
 // One demo game as the main loop plays it: the menu leaves its waiting line pushed and the
 // inner text window current, then the set-up and the game.
-void PlayOneGame(uint16_t mode, uint32_t seed, bool first, Memory& afterSetUp, Memory& afterGame,
-                 Totals& totals) {
+void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, bool first, Memory& afterSetUp,
+                 Memory& afterGame, Totals& totals) {
     CurrentSeed = seed;
     Backend->Now = 0;
     platform::ResetPacing();
@@ -330,6 +343,7 @@ void PlayOneGame(uint16_t mode, uint32_t seed, bool first, Memory& afterSetUp, M
     if (!platform::OpenRecord(RecordPath)) Fail("cannot write the record");
     RecordReader = std::ifstream(RecordPath);
     HumanChoice.seed(seed);
+    EscAt = escAt;
 
     game::Game.GameMode = mode;
     game::NewGame();
@@ -364,7 +378,7 @@ void PlayOneGame(uint16_t mode, uint32_t seed, bool first, Memory& afterSetUp, M
         Fail("the board under the tokens changed during the game, first at " + at);
 
     soak::Replayer replay;
-    if (std::string why = replay.Check(ReadFile(RecordPath), mode, seed, true); !why.empty())
+    if (std::string why = replay.Check(ReadFile(RecordPath), mode, seed, escAt == 0); !why.empty())
         Fail(why);
     for (int p = 1; p <= 4; ++p)
         for (int t = 1; t <= 4; ++t) {
@@ -390,6 +404,7 @@ void PlayOneGame(uint16_t mode, uint32_t seed, bool first, Memory& afterSetUp, M
     totals.Record.Moves += replay.Counts.Moves;
     totals.Record.Passes += replay.Counts.Passes;
     totals.Record.Captures += replay.Counts.Captures;
+    totals.Aborted += replay.Aborted ? 1 : 0;
 }
 
 // The checker must itself catch faults: records with one fault each are refused.
@@ -416,6 +431,8 @@ int SelfTest() {
         {"game 5 7\nthrow 1 3\npass 1\nthrow 2 3\npass 2\nthrow 3 3\npass 3\nthrow 4 3\npass 4\n"
          "end aborted\n",
          true, "an aborted game where that is allowed"},
+        {"game 5 7\nthrow 1 6\nend aborted\n", false,
+         "a computer's throw left unused, although ending is allowed"},
         {"game 5 7\nthrow 1 6\nmove 1 1 S 1\nthrow 1 6\nmove 1 2 S 1\nthrow 1 1\nmove 1 2 1 2\n",
          false, "a capture left out of the record"},
     };
@@ -504,8 +521,10 @@ int main(int argc, char** argv) {
         for (uint64_t k = 0; k < share; ++k, ++played) {
             const auto mode = static_cast<uint16_t>(allModes ? played % 5 + 1 : 5);
             const bool warmUp = k < (allModes ? 10 : 2) || playedOfMode[mode]++ == 0;
-            PlayOneGame(mode, seed + static_cast<uint32_t>(played), warmUp, afterSetUp[mode],
-                        afterGame[mode], totals);
+            // Every seventh game of all modes is ended by Esc somewhere in its first minutes.
+            const uint32_t gameSeed = seed + static_cast<uint32_t>(played);
+            const uint32_t escAt = allModes && played % 7 == 3 ? 1 + gameSeed * 7919u % 150'000 : 0;
+            PlayOneGame(mode, gameSeed, escAt, warmUp, afterSetUp[mode], afterGame[mode], totals);
         }
         screen::CloseScreen();
         game::Game = game::GameState{};
@@ -519,8 +538,9 @@ int main(int argc, char** argv) {
     std::cout << "soak: " << totals.Games << " games in " << seconds << " s, "
               << static_cast<double>(totals.Games) / seconds << " games/s; " << totals.Record.Throws
               << " throws, " << totals.Record.Moves << " moves, " << totals.Record.Captures
-              << " captures, " << totals.Record.Passes << " passes; "
-              << static_cast<double>(totals.VirtualMs) / 3.6e6 << " h of play; heap peak "
-              << PeakBytes / 1024 << " KiB, still live " << Describe(LiveMemory()) << "\n";
+              << " captures, " << totals.Record.Passes << " passes, " << totals.Aborted
+              << " games ended by Esc; " << static_cast<double>(totals.VirtualMs) / 3.6e6
+              << " h of play; heap peak " << PeakBytes / 1024 << " KiB, still live "
+              << Describe(LiveMemory()) << "\n";
     return 0;
 }

@@ -129,6 +129,8 @@ class Replayer {
             for (int t = 1; t <= 4; ++t)
                 Board.Tokens[p][t] = {game::AtStart, static_cast<uint8_t>(t)};
         cycle_ = CycleOf(mode);
+        allowAbort_ = !requireFinished;
+        Aborted = false;
         std::vector<std::string> lines;
         std::istringstream in{std::string(record)};
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -154,7 +156,14 @@ class Replayer {
             if (verb == "end") {
                 std::string how;
                 words >> how;
-                if (how == "aborted" && !requireFinished) return "";
+                if (how == "aborted" && !requireFinished) {
+                    if (at + 1 != lines.size()) {
+                        ++at;
+                        return fail("lines after the end");
+                    }
+                    Aborted = true;
+                    return "";
+                }
                 return fail("the game should go on: player " +
                             std::to_string(cycle_.Players[turn]) + " is to throw");
             }
@@ -194,8 +203,10 @@ class Replayer {
 
     ReplayBoard Board;
     ReplayCounts Counts;
+    bool Aborted = false;  // the record ended with Esc
 
   private:
+    bool allowAbort_ = false;
     // Moves turn on to the first unfinished player from there; false at the cycle's end.
     bool SkipFinished(size_t& turn) const {
         while (turn < cycle_.Players.size() && Finished(Board, cycle_.Players[turn])) ++turn;
@@ -242,6 +253,9 @@ class Replayer {
         }
 
         if (at >= lines.size()) return "record ends after a throw";
+        // Esc at a human's die or token cursor ends the game before the throw is used; the
+        // computer still makes the move of a throw during which Esc was pressed.
+        if (allowAbort_ && !computer && lines[at] == "end aborted") return "";
         std::istringstream words(lines[at]);
         std::string verb;
         words >> verb;
