@@ -12,7 +12,8 @@ each game on grid point (0, 0), just off the board, moves one cell per arrow wit
 The players aim for a capture first (a token waits one square off its entry until an
 opponent can reach it) and then for one token in its home column; then the game is ended
 with Esc at the die or at the cursor, the menu starts the same mode again (its bar stays
-on the mode played), Esc ends that game at once and the program is quit.
+on the mode played), Esc ends that game at once and the program is quit. A scenario played
+to its finish instead brings all of the human's tokens home and lets the computer play on.
 
 Usage, from the repository root after building:
     python3 tests/scenario/make_scripts.py [--binary build/rubavec] [NAME ...]
@@ -165,6 +166,7 @@ class Builder:
                    (" wait:1", "wait:1 buttons:1 wait:1 buttons:0")]
 
     def stop_key(self):
+        # At the die a press after a wait comes at its keyboard poll: it is held a moment.
         return "buttons:1 wait:1 buttons:0" if self.mouse else "Enter"
 
     def forms(self):

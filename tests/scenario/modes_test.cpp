@@ -232,6 +232,19 @@ TEST(GameModes, RightButtonNeitherStopsTheDieNorEndsTheGameAtTheCursor) {
               (std::vector<std::string>{"game 1 1", "throw 1 6", "move 1 1 S 1"}));
 }
 
+// A left click stops the rolling die. A script's press that comes after a wait arrives at the
+// die's keyboard poll, and its release at the next mouse poll, before the mouse has been read:
+// the click is lost and the die rolls on. Scripts here hold the button for a millisecond
+// ("buttons:1 wait:1 buttons:0"); enable this once a quick click is seen too.
+TEST(GameModes, DISABLED_QuickClickStopsTheRollingDie) {
+    scenario::Game game;
+    game.Keys = "Esc \"j\" wait:100 buttons:1 buttons:0";
+    game.Options = {"--seed=1"};
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_TRUE(HasLineStartingWith(ReadLines(run.Record), "throw 1 ")) << "the die rolls on";
+}
+
 // F1 and Alt+F1 open the help over the board; Esc closes it, the board is as it was (apart
 // from the rolling die's face) and the roll, the cursor or the notice goes on. The first help
 // page seen at the menu is left through a link, so that Alt+F1 goes back to that page.
