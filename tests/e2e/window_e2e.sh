@@ -266,6 +266,14 @@ if start_window "$work/full.txt" "$driver" --scale=1 --fullscreen; then
     end_window
 fi
 
+# The window's close button ends the program as Ctrl-Break did.
+if start_window "$work/close.txt" "$driver" --scale=1; then
+    "$build/tests/close_window" "$window"
+    end_window
+    code=$?
+    [ $code = 255 ] || fail "closing the window ended the program with $code, not 255"
+fi
+
 # Ctrl+Break (Ctrl+Pause) in the window ends the program the same way.
 if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=amber; then
     xdotool key ctrl+Pause
