@@ -100,7 +100,7 @@ using platform::operator""_k;
 
 // What the soak counts across all games.
 struct Totals {
-    uint64_t Games = 0, Aborted = 0, ThrowPauses = 0, VirtualMs = 0;
+    uint64_t Games = 0, Aborted = 0, VirtualMs = 0;
     soak::ReplayCounts Record;
 };
 
@@ -531,7 +531,6 @@ int main(int argc, char** argv) {
         std::cout << AdapterName << ": " << share << " games sound\n" << std::flush;
     }
     std::remove(RecordPath.c_str());
-    totals.ThrowPauses = played;
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
