@@ -202,7 +202,11 @@ if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     start_window "$work/audio.txt" "$driver" --scale=1; then
     xdotool key s
     wait_for "grep -q '^key 115' '$work/audio.txt'" 5
+    # A silent speaker lets the sound card go after a few seconds, and its thread with it.
+    child=$(pgrep -P "$program_pid")
     sleep 0.5
+    [ "$(ls "/proc/$child/task" | wc -l)" -gt 1 ] || fail "no sound thread while the tone played"
+    wait_for "[ \$(ls /proc/$child/task | wc -l) = 1 ]" 8 || fail "the silent speaker kept the sound card"
     kill -INT "$program_pid"
     end_window
     # Sign changes of the wave: how many, and the mean distance between them in samples.

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +61,13 @@ struct Audio {
     uint64_t Rendered = 0;     // samples handed to the device so far
     uint64_t OpenedCount = 0;  // performance counter when the device opened
     int Samples = 512;         // per callback
+    bool Sounding = false;
+    std::chrono::steady_clock::time_point Changed;  // when the speaker last changed
 };
+
+// A silent speaker lets go of the sound card after a while: an open device wakes the program
+// for every block of samples, which would cost more than all the rest of an idle program.
+constexpr std::chrono::seconds AudioRelease{3};
 
 class SdlBackend final : public Backend {
   public:
@@ -96,6 +104,7 @@ class SdlBackend final : public Backend {
     void StartClearing();
     void FinishClearing();
     void OpenAudio();
+    void CloseAudio();
     static void AudioCallback(void* self, Uint8* stream, int length);
 
     std::chrono::steady_clock::time_point started_;
@@ -246,14 +255,21 @@ void SdlBackend::CloseDisplay() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlBackend::CloseAudio() {
+    if (audio_.Device) SDL_CloseAudioDevice(audio_.Device);
+    audio_.Device = 0;
+    audio_.Track.Changes.clear();
+    audio_.Track.Hz = 0;
+    audio_.Rendered = 0;
+}
+
 void SdlBackend::Shutdown() {
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
         screenshotWritten_ = true;
         if (!SavePng(Display, Settings.Screenshot))
             std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
     }
-    if (audio_.Device) SDL_CloseAudioDevice(audio_.Device);
-    audio_.Device = 0;
+    CloseAudio();
     CloseDisplay();
     SDL_Quit();
 }
@@ -380,6 +396,9 @@ void SdlBackend::Repaint(bool resized) {
 
 void SdlBackend::Pump() {
     if (Interrupted) Halt(BreakExitCode);
+    if (audio_.Device && !audio_.Sounding &&
+        std::chrono::steady_clock::now() - audio_.Changed >= AudioRelease)
+        CloseAudio();
     if (window_ && PumpDue()) PumpEvents();
     PumpKeyScript(Ticks());
 }
@@ -603,9 +622,29 @@ void SdlBackend::Motion(const SDL_MouseMotionEvent& motion) {
     if (dx || dy) AddMouseMotion(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
+// Standard error is closed while the sound card is looked for: the sound libraries print
+// their own complaints there when there is none, and the game simply plays on silently.
+struct QuietStandardError {
+    int Saved = dup(STDERR_FILENO);
+    QuietStandardError() {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (Saved < 0) return;
+        dup2(Saved, STDERR_FILENO);
+        close(Saved);
+    }
+};
+
 void SdlBackend::OpenAudio() {
     if (audio_.Device || audio_.Failed) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::cerr.flush();
+    const QuietStandardError quiet;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_.Failed = true;
         return;
     }
@@ -633,6 +672,8 @@ void SdlBackend::Speaker(uint16_t hz) {
     if (Settings.Mute) return;
     if (hz) OpenAudio();
     if (!audio_.Device) return;
+    audio_.Sounding = hz != 0;
+    audio_.Changed = std::chrono::steady_clock::now();
     const uint64_t elapsed = SDL_GetPerformanceCounter() - audio_.OpenedCount;
     const uint64_t time = static_cast<uint64_t>(static_cast<double>(elapsed) * audio_.Track.Rate /
                                                 SDL_GetPerformanceFrequency());
