@@ -50,6 +50,7 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
 struct Job {
     fs::path Folder;
     std::string Keys;
+    std::string Adapter = "vga";
     // Outcome.
     int ExitCode = -1;
     std::string Ending;  // "" for a normal exit, else how the run was stopped
@@ -77,8 +78,9 @@ pid_t Start(const Job& job) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    const std::string adapter = "--adapter=" + job.Adapter;
     execl(binary.c_str(), binary.c_str(), "--headless", "--keys=keys.txt", "--screenshot=end.png",
-          static_cast<char*>(nullptr));
+          adapter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -422,7 +424,9 @@ TEST(BadFiles, FileWithoutReadPermissionStopsWithItsMessage) {
     ExpectStopWithMessage({{"RUBAVEC.HLP", true, HelpMissing}, {"FONTCS.EGA", true, FontDenied}});
 }
 
-// Crafted help files (tests/fixtures/README.md tells what each one holds).
+// Crafted help files (tests/fixtures/README.md tells what each one holds), on a colour screen of
+// each height and on the monochrome card. The box's text is read on the colour screens only:
+// on two colours the red box and its white text are both lit.
 TEST(BadFiles, CraftedHelpFilesGiveTheErrorBoxOrAPageAndTheMenuGoesOn) {
     struct Case {
         const char* Fixture;
@@ -442,23 +446,31 @@ TEST(BadFiles, CraftedHelpFilesGiveTheErrorBoxOrAPageAndTheMenuGoesOn) {
         {"help_links_without_text.hlp", "Esc", {}},
     };
     std::vector<Job> jobs;
-    for (const Case& c : cases) {
-        Job job;
-        job.Folder = NewFolder(c.Fixture);
-        fs::copy_file(Fixtures / c.Fixture, job.Folder / "RUBAVEC.HLP");
-        fs::copy_file(Data / "FONTCS.EGA", job.Folder / "FONTCS.EGA");
-        job.Keys = c.Keys;
-        jobs.push_back(job);
+    std::vector<const Case*> caseOf;
+    for (const char* adapter : {"vga", "ega", "herc"}) {
+        for (const Case& c : cases) {
+            Job job;
+            job.Folder = NewFolder(std::string(adapter) + "-" + c.Fixture);
+            fs::copy_file(Fixtures / c.Fixture, job.Folder / "RUBAVEC.HLP");
+            fs::copy_file(Data / "FONTCS.EGA", job.Folder / "FONTCS.EGA");
+            job.Keys = c.Keys;
+            job.Adapter = adapter;
+            jobs.push_back(job);
+            caseOf.push_back(&c);
+        }
     }
     RunAll(jobs);
     for (size_t k = 0; k < jobs.size(); ++k) {
         const Job& job = jobs[k];
-        EXPECT_EQ(StartedAndEnded(job), "") << cases[k].Fixture;
-        EXPECT_EQ(Compare(job.Folder / "end.png", Golden / "scenario_menu_vga.png"), "")
-            << cases[k].Fixture;
-        for (const char* shot : cases[k].ErrorShots)
+        const std::string what = job.Adapter + " " + caseOf[k]->Fixture;
+        EXPECT_EQ(StartedAndEnded(job), "") << what;
+        EXPECT_EQ(
+            Compare(job.Folder / "end.png", Golden / ("scenario_menu_" + job.Adapter + ".png")), "")
+            << what;
+        if (job.Adapter == "herc") continue;
+        for (const char* shot : caseOf[k]->ErrorShots)
             EXPECT_TRUE(ShowsText(job.Folder / shot, ReadErrorBox, AlertBackground))
-                << cases[k].Fixture << " " << shot;
+                << what << " " << shot;
     }
 }
 
