@@ -316,9 +316,12 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     }
     const Rect picture =
         sdl::PictureRect(framebuffer.Width, framebuffer.Height, target->w, target->h);
-    bool whole = clearBars_ || surface != lastSurface_ || picture.X != picture_.X ||
-                 picture.Y != picture_.Y || picture.W != picture_.W || picture.H != picture_.H;
-    if (clearBars_) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    const bool moved = picture.X != picture_.X || picture.Y != picture_.Y ||
+                       picture.W != picture_.W || picture.H != picture_.H;
+    bool whole = clearBars_ || moved || surface != lastSurface_;
+    // A new surface comes cleared; on the old one the picture may have left its old place.
+    if (clearBars_ || (moved && surface == lastSurface_))
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     clearBars_ = false;
     lastSurface_ = surface;
     picture_ = picture;
