@@ -164,6 +164,15 @@ if start_window "$out" "$driver" --scale=1; then
     extra=$(tail -n +$((mark + 1)) "$out" | grep -c '^mouse\|^buttons')
     [ "$extra" = 0 ] || fail "the mouse outside the window still gave $extra events"
 
+    # A key held down repeats as the keyboard repeats it.
+    before=$(grep -c '^key 97 30$' "$out")
+    xdotool keydown a
+    sleep 1.2
+    xdotool keyup a
+    sleep 0.2
+    repeats=$(($(grep -c '^key 97 30$' "$out") - before))
+    [ "$repeats" -ge 5 ] || fail "a held for 1.2 s gave $repeats keys"
+
     # Ctrl+C in the terminal ends the program as Ctrl-Break did.
     kill -INT "$program_pid"
     end_window
@@ -293,6 +302,17 @@ code=$?
     fail "without a display: exit $code, output '$(cat "$work/nodisplay.txt")'"
 [ "$(wc -l <"$work/nodisplay.err")" = 1 ] && grep -q -- '--headless' "$work/nodisplay.err" ||
     fail "without a display the message was '$(cat "$work/nodisplay.err")'"
+
+# The game without a display: the kernel's "not detected" (-2) at the driver prompt, which is
+# asked again for each line typed, and one line on standard error however often it is asked.
+if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
+    (cd "$data" && printf 'x\n' | DISPLAY=:$((display + 1000)) timeout 20 "$game") \
+        >"$work/noscreen.txt" 2>"$work/noscreen.err"
+    [ "$(grep -c 'Chyba BGI: -2' "$work/noscreen.txt")" = 2 ] ||
+        fail "the game without a display said '$(cat "$work/noscreen.txt")'"
+    [ "$(wc -l <"$work/noscreen.err")" = 1 ] && grep -q -- '--headless' "$work/noscreen.err" ||
+        fail "the game without a display wrote '$(cat "$work/noscreen.err")'"
+fi
 
 if [ $failures -gt 0 ]; then
     echo "$failures check(s) failed"
