@@ -307,7 +307,7 @@ bool KeyScriptDry() {
 }
 
 void PumpKeyScript(uint32_t now) {
-    if (!Keyboard.Buffer.empty()) return;
+    if (!Keyboard.Buffer.empty() || Script.AwaitMouseRead) return;
     // Waits count from the poll that reaches them, when the program has taken every key.
     while (!Script.Tokens.empty() && Script.Tokens.front().Type == ScriptToken::Wait) {
         const uint32_t from = Script.Due > now ? Script.Due : now;
@@ -317,7 +317,12 @@ void PumpKeyScript(uint32_t now) {
     if (Script.Tokens.empty() || now < Script.Due) return;
     const ScriptToken token = std::move(Script.Tokens.front());
     Script.Tokens.pop_front();
+    Script.AwaitMouseRead = token.Type == ScriptToken::Motion || token.Type == ScriptToken::Buttons;
     Deliver(token);
+}
+
+void MouseStateRead() {
+    Script.AwaitMouseRead = false;
 }
 
 }  // namespace platform

@@ -30,6 +30,7 @@ struct ScriptToken {
 struct KeyScriptState {
     std::deque<ScriptToken> Tokens;  // still to deliver
     uint32_t Due = 0;                // the next token is not delivered before this time
+    bool AwaitMouseRead = false;     // mouse motion or buttons were given and not yet read
 };
 extern KeyScriptState Script;
 
@@ -46,7 +47,11 @@ bool QueueKeyScriptFile(const std::string& path, std::string& error);
 bool KeyScriptDry();
 
 // Called by a backend's Pump at time now: delivers at most one due token, and only while the
-// keyboard buffer is empty, so the script waits for the program as a person would.
+// keyboard buffer is empty, so the script waits for the program as a person would. After mouse
+// motion or buttons nothing more comes until the program has read the mouse's state, so a
+// click is never pressed and released unseen.
 void PumpKeyScript(uint32_t now);
+// Called by the mouse driver when the program reads the buttons.
+void MouseStateRead();
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/keyscript.h"
 
 namespace platform {
 
@@ -56,7 +57,10 @@ void SetMouseButtons(uint16_t buttons) {
 
 void MouseInterrupt(MouseRegisters& regs) {
     const uint16_t function = regs.AX;
-    if (function == 3) PollTick();
+    if (function == 3) {
+        PollTick();
+        MouseStateRead();
+    }
     if (!Mouse.Present) {
         // No driver: the reset says so, and every reading is zero.
         if (function == 0) regs.AX = 0;

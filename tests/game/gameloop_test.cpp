@@ -8,7 +8,11 @@
 #include "game/turns.h"
 #include "game_fixture.h"
 #include "game_record.h"
+#include "interaction/keys.h"
 #include "platform/codepage.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/mouse.h"
 #include "platform/png.h"
 #include "screen/hints.h"
 
@@ -93,6 +97,12 @@ TEST_F(WholeGame, SameSeedSameGame) {
         std::vector<std::string> first;
         std::vector<uint8_t> screen;
         for (int run = 0; run < 2; ++run) {
+            // Both runs start from fresh input: script, keyboard, mouse and the key reader.
+            platform::Script = platform::KeyScriptState{};
+            platform::Keyboard = platform::KeyboardState{};
+            platform::Mouse.Buttons = 0;
+            platform::Mouse.MickeysX = platform::Mouse.MickeysY = 0;
+            interaction::Keys = interaction::KeyState{};
             platform::OpenRecord(RecordPath);
             AutoPlayer player(11, [this] { return RecordLines(); });
             Feeder = std::ref(player);

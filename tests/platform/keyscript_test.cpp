@@ -161,24 +161,28 @@ TEST_F(Delivery, WaitDelaysTheNextTokenFromThePollThatReachesIt) {
     EXPECT_EQ(Now(), 1150u);  // typed the moment it is due
 }
 
-TEST_F(Delivery, MouseTokensReachTheDriver) {
-    Load("mouse:9,-4 buttons:1 mouse:2,0 buttons:0");
-    platform::MouseRegisters regs{.AX = 11};
-    platform::PollTick();
-    platform::MouseInterrupt(regs);
-    EXPECT_EQ(static_cast<int16_t>(regs.CX), 9);
-    EXPECT_EQ(static_cast<int16_t>(regs.DX), -4);
-    regs = {.AX = 3};
-    platform::MouseInterrupt(regs);  // one poll: the buttons arrive
-    EXPECT_EQ(regs.BX, 1);
-    platform::PollTick();
-    platform::PollTick();
-    regs = {.AX = 3};
-    platform::MouseInterrupt(regs);
-    EXPECT_EQ(regs.BX, 0);
-    regs = {.AX = 11};
-    platform::MouseInterrupt(regs);
-    EXPECT_EQ(static_cast<int16_t>(regs.CX), 2);
+// Each mouse token waits until the program has read the buttons once, so that a quick click
+// is seen pressed and then released, and two motions are read apart.
+TEST_F(Delivery, MouseTokensReachTheDriverOneReadAtATime) {
+    Load("mouse:9,-4 buttons:1 buttons:0 mouse:2,0 Enter");
+    auto read = [](uint16_t function) {
+        platform::MouseRegisters regs{.AX = function};
+        platform::MouseInterrupt(regs);
+        return regs;
+    };
+    platform::BiosKeyWaiting();  // a keyboard poll takes the motion
+    EXPECT_EQ(read(3).BX, 0);    // the next mouse poll gives nothing further
+    const platform::MouseRegisters motion = read(11);
+    EXPECT_EQ(static_cast<int16_t>(motion.CX), 9);
+    EXPECT_EQ(static_cast<int16_t>(motion.DX), -4);
+    platform::BiosKeyWaiting();
+    EXPECT_EQ(read(3).BX, 1);  // pressed ...
+    platform::BiosKeyWaiting();
+    EXPECT_EQ(read(3).BX, 0);  // ... and released
+    EXPECT_EQ(static_cast<int16_t>(read(11).CX), 0);
+    EXPECT_EQ(read(3).BX, 0);  // this poll takes the second motion and reads the buttons
+    EXPECT_EQ(static_cast<int16_t>(read(11).CX), 2);
+    EXPECT_TRUE(platform::BiosKeyWaiting());
 }
 
 TEST_F(Delivery, DryScriptEndsAfterTenSecondsOfPolling) {

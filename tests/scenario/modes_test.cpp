@@ -217,7 +217,7 @@ TEST(GameModes, MenuAfterAGameIsDrawnAfresh) {
 }
 
 TEST(GameModes, RightButtonNeitherStopsTheDieNorEndsTheGameAtTheCursor) {
-    const std::string atDie = "Esc \"j\" wait:100 buttons:2 wait:100 buttons:0 ";
+    const std::string atDie = "Esc \"j\" wait:84 buttons:2 wait:100 buttons:0 ";
     scenario::Game game;
     game.Options = {"--seed=1"};
     game.Keys = atDie;
@@ -232,17 +232,16 @@ TEST(GameModes, RightButtonNeitherStopsTheDieNorEndsTheGameAtTheCursor) {
               (std::vector<std::string>{"game 1 1", "throw 1 6", "move 1 1 S 1"}));
 }
 
-// A left click stops the rolling die. A script's press that comes after a wait arrives at the
-// die's keyboard poll, and its release at the next mouse poll, before the mouse has been read:
-// the click is lost and the die rolls on. Scripts here hold the button for a millisecond
-// ("buttons:1 wait:1 buttons:0"); enable this once a quick click is seen too.
-TEST(GameModes, DISABLED_QuickClickStopsTheRollingDie) {
+// A quick left click (pressed and released by the next tokens) stops the rolling die: each
+// mouse token waits until the program has read the mouse.
+TEST(GameModes, QuickClickStopsTheRollingDie) {
     scenario::Game game;
     game.Keys = "Esc \"j\" wait:100 buttons:1 buttons:0";
     game.Options = {"--seed=1"};
     const scenario::Run run = Play(game);
     EXPECT_EQ(run.ExitCode, 3);
-    EXPECT_TRUE(HasLineStartingWith(ReadLines(run.Record), "throw 1 ")) << "the die rolls on";
+    EXPECT_TRUE(HasLineStartingWith(ReadLines(run.Record), "throw 1 "))
+        << "the click did not stop the die";
 }
 
 // F1 and Alt+F1 open the help over the board; Esc closes it, the board is as it was (apart
