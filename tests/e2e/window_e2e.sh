@@ -212,7 +212,7 @@ if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     xdotool key s
     wait_for "grep -q '^key 115' '$work/audio.txt'" 5
     # A silent speaker lets the sound card go after a few seconds, and its thread with it.
-    child=$(pgrep -P "$program_pid")
+    child=$(grep -l "^PPid:[[:space:]]*$program_pid\$" /proc/[0-9]*/status | head -1 | cut -d/ -f3)
     sleep 0.5
     [ "$(ls "/proc/$child/task" | wc -l)" -gt 1 ] || fail "no sound thread while the tone played"
     wait_for "[ \$(ls /proc/$child/task | wc -l) = 1 ]" 8 || fail "the silent speaker kept the sound card"
