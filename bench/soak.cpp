@@ -22,7 +22,9 @@
 #include "game/board.h"
 #include "game/gameloop.h"
 #include "game/newgame.h"
+#include "game/program.h"
 #include "game/tokens.h"
+#include "help/viewer.h"
 #include "interaction/keys.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -100,7 +102,7 @@ using platform::operator""_k;
 
 // What the soak counts across all games.
 struct Totals {
-    uint64_t Games = 0, Aborted = 0, VirtualMs = 0;
+    uint64_t Games = 0, Aborted = 0, HelpOpened = 0, VirtualMs = 0;
     soak::ReplayCounts Record;
 };
 
@@ -142,6 +144,7 @@ SoakBackend* Backend = nullptr;
 // acknowledge that no token can move, arrows to a legal token and Enter to pick it.
 std::mt19937 HumanChoice;
 uint32_t EscAt = 0;  // virtual time from which Esc is pressed until the game ends; 0: never
+int HelpVisits = 0;  // times F1 may still be pressed in this game
 uint8_t LastThrower = 0, LastDie = 0;  // from the record, read as it grows
 std::ifstream RecordReader;
 
@@ -158,11 +161,30 @@ void ReadRecordSoFar() {
     }
 }
 
-constexpr uint8_t ScanEnter = 0x1C, ScanEsc = 0x01;
+constexpr uint8_t ScanEnter = 0x1C, ScanEsc = 0x01, ScanPgDn = 0x51;
 
 void PlayHuman(uint32_t now) {
     if (screen::Hints.HintDepth == 0) return;
     const std::string& hint = screen::Hints.HintStack[screen::Hints.HintDepth - 1];
+    auto shows = [&hint](std::string_view text) { return hint.find(text) != std::string::npos; };
+    // In the help viewer: a page further, now and then, and out again.
+    if (shows("Obsah"_k)) {
+        if (HumanChoice() % 3 == 0) {
+            platform::PushBiosKey(0, ScanPgDn);
+        } else {
+            platform::PushBiosKey(27, ScanEsc);
+        }
+        return;
+    }
+    // F1 opens the help wherever the game reads keys: at a die, a human's or the computer's,
+    // and at the token cursor.
+    if (HelpVisits > 0 && HumanChoice() % 256 == 0 &&
+        (shows("míchání"_k) || shows("Volba \\a0dEsc"_k) || shows("dema"_k) ||
+         shows("Čekejte"_k))) {
+        --HelpVisits;
+        platform::PushBiosKey(0, interaction::ScanF1);
+        return;
+    }
     // Esc works at the die and the token cursor, a computer's die included; the notice that
     // no token can move waits for Enter alone.
     if (EscAt != 0 && now >= EscAt && !game::Game.GameAborted &&
@@ -298,9 +320,11 @@ void StartScreen(int16_t driver, const std::string& dataDir) {
     screen::FontSelector = 100;
     game::Game = game::GameState{};
     game::Game.GraphDriver = platform::Detect;
+    help::InitHelp();
     screen::InitScreen(game::Game.GraphDriver, game::Game.GraphMode, dataDir);
     if (game::Game.GraphDriver != driver) Fail("the adapter did not start");
     screen::HideTextCursor();
+    game::SetUpHelp();
     game::Game.SoundEnabled = true;
 }
 
@@ -329,8 +353,8 @@ std::string Describe(const Memory& m) {
 
 // One demo game as the main loop plays it: the menu leaves its waiting line pushed and the
 // inner text window current, then the set-up and the game.
-void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, bool first, Memory& afterSetUp,
-                 Memory& afterGame, Totals& totals) {
+void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, int helpVisits, bool first,
+                 Memory& afterSetUp, Memory& afterGame, Totals& totals) {
     CurrentSeed = seed;
     Backend->Now = 0;
     platform::ResetPacing();
@@ -344,6 +368,7 @@ void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, bool first, Memor
     RecordReader = std::ifstream(RecordPath);
     HumanChoice.seed(seed);
     EscAt = escAt;
+    HelpVisits = helpVisits;
 
     game::Game.GameMode = mode;
     game::NewGame();
@@ -405,6 +430,7 @@ void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, bool first, Memor
     totals.Record.Passes += replay.Counts.Passes;
     totals.Record.Captures += replay.Counts.Captures;
     totals.Aborted += replay.Aborted ? 1 : 0;
+    totals.HelpOpened += static_cast<uint64_t>(helpVisits - HelpVisits);
 }
 
 // The checker must itself catch faults: records with one fault each are refused.
@@ -501,6 +527,13 @@ int main(int argc, char** argv) {
         std::cerr << "soak: no such adapter '" << only << "'\n";
         return 2;
     }
+    // The data files are read from the current directory, as the program reads them.
+    std::error_code noFolder;
+    std::filesystem::current_path(dataDir, noFolder);
+    if (noFolder) {
+        std::cerr << "soak: no data folder '" << dataDir << "'\n";
+        return 2;
+    }
     RecordPath = (std::filesystem::temp_directory_path() /
                   ("rubavec_soak_" + std::to_string(getpid()) + ".txt"))
                      .string();
@@ -513,7 +546,7 @@ int main(int argc, char** argv) {
         const uint64_t share = games / adapters.size() + (a < games % adapters.size() ? 1 : 0);
         if (share == 0) continue;
         AdapterName = std::string(adapters[a]->Name);
-        StartScreen(adapters[a]->Driver, dataDir);
+        StartScreen(adapters[a]->Driver, "");
         // The first games may grow buffers that are kept and reused, such as the key-help
         // texts; from then on every game of a mode must end where its last one ended.
         Memory afterSetUp[6], afterGame[6];
@@ -524,7 +557,9 @@ int main(int argc, char** argv) {
             // Every seventh game of all modes is ended by Esc somewhere in its first minutes.
             const uint32_t gameSeed = seed + static_cast<uint32_t>(played);
             const uint32_t escAt = allModes && played % 7 == 3 ? 1 + gameSeed * 7919u % 150'000 : 0;
-            PlayOneGame(mode, gameSeed, escAt, warmUp, afterSetUp[mode], afterGame[mode], totals);
+            // And in all modes the help is opened a few times during a game.
+            PlayOneGame(mode, gameSeed, escAt, allModes ? 3 : 0, warmUp, afterSetUp[mode],
+                        afterGame[mode], totals);
         }
         screen::CloseScreen();
         game::Game = game::GameState{};
@@ -538,8 +573,8 @@ int main(int argc, char** argv) {
               << static_cast<double>(totals.Games) / seconds << " games/s; " << totals.Record.Throws
               << " throws, " << totals.Record.Moves << " moves, " << totals.Record.Captures
               << " captures, " << totals.Record.Passes << " passes, " << totals.Aborted
-              << " games ended by Esc; " << static_cast<double>(totals.VirtualMs) / 3.6e6
-              << " h of play; heap peak " << PeakBytes / 1024 << " KiB, still live "
-              << Describe(LiveMemory()) << "\n";
+              << " games ended by Esc, help opened " << totals.HelpOpened << " times; "
+              << static_cast<double>(totals.VirtualMs) / 3.6e6 << " h of play; heap peak "
+              << PeakBytes / 1024 << " KiB, still live " << Describe(LiveMemory()) << "\n";
     return 0;
 }
