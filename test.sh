@@ -11,12 +11,26 @@ source scripts/deps.sh
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
+passed=0
+# Runs ctest and adds its passed tests to the count printed at the end.
+run_ctest() {
+    local log
+    log=$(mktemp)
+    ctest "$@" --output-on-failure -j"$jobs" | tee "$log"
+    local count
+    count=$(grep -c '   Passed ' "$log" || true)
+    passed=$((passed + count))
+    rm -f "$log"
+}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build -G Ninja -DRUBAVEC_WERROR=$werror -DRUBAVEC_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-[ "${RUBAVEC_CHECKS:-all}" = "quick" ] && exit 0
+run_ctest --test-dir build
+if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then
+    echo "tests: $passed passed, 0 failed"
+    exit 0
+fi
 
 # Clang 16: clang 14 crashes on the code page's literal operator in some initialisers.
 # Any sanitizer report stops the program that made it, so the test fails.
@@ -30,11 +44,11 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-asan -G Ninja -DRUBAVEC_WERROR=$werror \
     -DRUBAVEC_TESTS=ON -DRUBAVEC_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^WindowEndToEnd$'
+run_ctest --test-dir build-asan -E '^WindowEndToEnd$'
 # The window test's system libraries (X11, loaded by SDL at run time) are unloaded before the
 # leak check, so their leaks can be neither traced nor suppressed: leaks are not checked there.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -R '^WindowEndToEnd$'
+    run_ctest --test-dir build-asan -R '^WindowEndToEnd$'
 
 echo "== Fuzzing"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DRUBAVEC_WERROR=$werror \
@@ -60,11 +74,16 @@ done
 failed=0
 for i in "${!pids[@]}"; do
     if wait "${pids[$i]}"; then
+        passed=$((passed + 1))
         echo "fuzz_${targets[$i]}: $(grep -o 'Done [0-9]* runs' "build-fuzz/runs/${targets[$i]}.log")"
     else
         echo "fuzz_${targets[$i]} FAILED; the input is build-fuzz/runs/${targets[$i]}-*:"
         tail -40 "build-fuzz/runs/${targets[$i]}.log"
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit $failed
+if [ $failed -ne 0 ]; then
+    echo "tests: $passed passed, $failed failed"
+    exit 1
+fi
+echo "tests: $passed passed, 0 failed"
