@@ -255,6 +255,7 @@ compare_game() {
 if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game menu "" "Escape Down Down" "Esc Down Down"
     compare_game help "" "Escape F1 Down" "Esc F1 Down"
+    compare_game ega "--adapter=ega" "Escape Down" "Esc Down"
     compare_game hercules "--adapter=herc" "Escape Up" "Esc Up"
     compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc" "FFFFFF=FFB000"
 fi
