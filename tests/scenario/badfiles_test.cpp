@@ -57,10 +57,22 @@ struct Job {
     std::string Output, Errors;
 };
 
+fs::path ScratchRoot() {
+    return fs::temp_directory_path() / ("rubavec-badfiles-" + std::to_string(getpid()));
+}
+
+// The scratch folders go when every test has passed; otherwise they stay to be looked at.
+class RemoveScratch : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (!::testing::UnitTest::GetInstance()->Failed()) fs::remove_all(ScratchRoot());
+    }
+};
+const auto* const Scratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+
 // A fresh scratch folder; the data files are added by the caller.
 fs::path NewFolder(const std::string& name) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("rubavec-badfiles-" + std::to_string(getpid())) / name;
+    const fs::path folder = ScratchRoot() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -251,7 +263,7 @@ std::string PageDowns(size_t count) {
     return keys;
 }
 
-// The help file cut at every length: paging down from the contents page, each page shows as
+// The help file cut short: paging down from the contents page, each page shows as
 // with the whole file until the page that the cut falls in, which gives the read error box;
 // Esc then leaves the help and the menu is as always.
 TEST(BadFiles, TruncatedHelpFileShowsItsPagesUpToTheReadErrorThenTheMenu) {
