@@ -1,8 +1,8 @@
 // Whole-program measurements in a window on an X display (bench/window_bench.sh starts one):
 // the time from starting a program to its first frame on the screen, its peak resident memory,
 // and the CPU it takes while it idles. The game is measured on both ways of presenting (the
-// window surface and the SDL renderer) beside DOSBox idling at its prompt, which is what a
-// player would otherwise use for an old DOS game.
+// window surface and the SDL renderer) beside DOSBox idling at its prompt, the usual way to run
+// a DOS program today.
 //
 // The game idles at its main menu, DOSBox at its prompt. Start-up is run nine times (median
 // and minimum reported), the idle measurement once.
