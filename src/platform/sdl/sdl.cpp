@@ -217,7 +217,6 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     } else {
         StartClearing();
     }
-    SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     SDL_SysWMinfo info;
