@@ -63,51 +63,6 @@ std::string CodePoint(char32_t c) {
     return buffer;
 }
 
-// Decodes one UTF-8 character at text[i] and advances i; -1 for a malformed sequence.
-long DecodeUtf8(const std::string& text, size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    int more = 0;
-    char32_t c = 0;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) {
-        c = lead & 0x1F;
-        more = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        c = lead & 0x0F;
-        more = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        c = lead & 0x07;
-        more = 3;
-    } else {
-        return -1;
-    }
-    for (int k = 0; k < more; ++k, ++i) {
-        if (i >= text.size()) return -1;
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return -1;
-        c = (c << 6) | (next & 0x3F);
-    }
-    return static_cast<long>(c);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool ParseNumber(const std::string& text, uint32_t& value) {
     if (text.empty() || text.size() > 9) return false;
     value = 0;
@@ -138,12 +93,11 @@ void CompileLine(Compiler& compiler, const std::string& line, int lineNo, Page& 
     size_t i = 0;
     while (i < line.size()) {
         const size_t at = i;
-        const long decoded = DecodeUtf8(line, i);
-        if (decoded < 0) {
+        char32_t c = 0;
+        if (!platform::DecodeUtf8(line, i, c)) {
             compiler.Error(lineNo, "malformed UTF-8");
             return;
         }
-        const auto c = static_cast<char32_t>(decoded);
         if (IsMarker(c) && i < line.size() && line[i] == static_cast<char>(c)) {
             ++i;  // a doubled marker is the character itself
         } else if (c == '[') {
@@ -422,7 +376,7 @@ bool DumpText(const std::string& file, size_t at, const std::vector<uint32_t>& l
         } else {
             const char32_t c = platform::codepage_detail::Table[byte];
             if (IsMarker(c)) line += static_cast<char>(c);
-            AppendUtf8(line, c);
+            platform::AppendUtf8(line, c);
         }
     }
     if (inLink) return fail("a link is not closed");

@@ -4,8 +4,6 @@ namespace platform {
 
 const std::array<char32_t, 256> KamenickyToUnicode = codepage_detail::Table;
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -23,8 +21,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c) {
     const auto lead = static_cast<unsigned char>(text[i++]);

@@ -57,7 +57,9 @@ void Reset(DosFile& file) {
     file.Handle.reset();
     const std::string name = OsName(file.Name);
     struct stat info {};
-    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    // Only plain files are data files: a directory, a pipe or a device (which could block the
+    // open or never end) is refused as DOS refused a directory.
+    if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         Pending = ioAccessDenied;
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@ class Files : public ::testing::Test {
         fs::create_directories(Dir / "sub");
         std::ofstream(Dir / "data.bin", std::ios::binary) << "0123456789";
         std::ofstream(Dir / "sub" / "žluť.txt", std::ios::binary) << "ok";
+        ::mkfifo((Dir / "pipe").c_str(), 0600);
+        fs::create_symlink("/dev/zero", Dir / "zero");
+        fs::create_symlink(Dir / "data.bin", Dir / "link.bin");
     }
     void TearDown() override {
         fs::remove_all(Dir);
@@ -45,6 +49,12 @@ TEST_F(Files, ReadsSizeSeeksAndBlocks) {
     EXPECT_EQ(platform::IOResult(), 0);
     platform::Close(file);
     EXPECT_EQ(platform::IOResult(), 0);
+
+    platform::Assign(file, Name("link.bin"));  // a link to a plain file is that file
+    platform::Reset(file);
+    EXPECT_EQ(platform::IOResult(), 0);
+    EXPECT_EQ(platform::FileSize(file), 10u);
+    platform::Close(file);
 }
 
 TEST_F(Files, OpenFailuresGiveTheDosCodes) {
@@ -57,6 +67,8 @@ TEST_F(Files, OpenFailuresGiveTheDosCodes) {
         {Name("nodir/data.bin"), platform::ioPathNotFound},
         {Name("data.bin/x"), platform::ioPathNotFound},
         {Name("sub"), platform::ioAccessDenied},
+        {Name("pipe"), platform::ioAccessDenied},  // would block the open
+        {Name("zero"), platform::ioAccessDenied},  // a device that never ends
         {"", platform::ioFileNotFound},
     };
     for (const Case& c : cases) {
