@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               (token.Type != platform::ScriptToken::Shot || !token.File.empty()));
 
     // Deliver everything but the screenshots (their names come from the input), taking each
-    // key as it arrives and jumping to the time each wait is due.
+    // key as it arrives, reading the mouse after each token and jumping to the time each wait
+    // is due.
     platform::headless::UseHeadless();
     for (platform::ScriptToken& token : tokens)
         if (token.Type != platform::ScriptToken::Shot) platform::Script.Tokens.push_back(token);
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t round = 0; round <= count && !platform::KeyScriptDry(); ++round) {
         platform::Keyboard.Buffer.clear();
         platform::PumpKeyScript(platform::Script.Due);
+        platform::MouseStateRead();
         platform::PumpKeyScript(platform::Script.Due);
+        platform::MouseStateRead();
     }
     Check(platform::KeyScriptDry());
     return 0;
