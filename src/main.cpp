@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::SetDetectedAdapter(adapter->Driver);
+    platform::SetMonoColour(options.Mono);
     platform::SetFixedSeed(options.Seed);
 
 #ifdef RUBAVEC_HAVE_SDL

@@ -19,6 +19,16 @@ const Rgb Palette[16] = {
 };
 Rgb MonoColour = {0xFF, 0xFF, 0xFF};
 
+void SetMonoColour(std::string_view name) {
+    if (name == "amber") {
+        MonoColour = {0xFF, 0xB0, 0x00};
+    } else if (name == "green") {
+        MonoColour = {0x33, 0xFF, 0x33};
+    } else {
+        MonoColour = {0xFF, 0xFF, 0xFF};
+    }
+}
+
 namespace {
 
 constexpr std::array<Adapter, 10> AdapterTable = {{

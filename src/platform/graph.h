@@ -151,5 +151,7 @@ struct Rgb {
 };
 extern const Rgb Palette[16];
 extern Rgb MonoColour;
+// Sets MonoColour by its --mono name: white, amber or green (anything else gives white).
+void SetMonoColour(std::string_view name);
 
 }  // namespace platform

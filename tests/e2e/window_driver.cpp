@@ -51,6 +51,7 @@ void MarkKey(int count, KeyStroke key) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> code = ParseOptions(argc, argv)) return *code;
+    SetMonoColour(Settings.Mono);
     if (Settings.Headless) {
         headless::UseHeadless();
     } else {

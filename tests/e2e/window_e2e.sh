@@ -257,7 +257,7 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game help "" "Escape F1 Down" "Esc F1 Down"
     compare_game ega "--adapter=ega" "Escape Down" "Esc Down"
     compare_game hercules "--adapter=herc" "Escape Up" "Esc Up"
-    compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc" "FFFFFF=FFB000"
+    compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc"
 fi
 
 # A window resized by hand shows the picture at the largest whole scale that fits, centred

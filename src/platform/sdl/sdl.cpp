@@ -702,13 +702,6 @@ void SdlBackend::AudioCallback(void* self, Uint8* stream, int length) {
 }  // namespace
 
 void UseSdl() {
-    if (Settings.Mono == "amber") {
-        MonoColour = {0xFF, 0xB0, 0x00};
-    } else if (Settings.Mono == "green") {
-        MonoColour = {0x33, 0xFF, 0x33};
-    } else {
-        MonoColour = {0xFF, 0xFF, 0xFF};
-    }
     SetBackend(std::make_unique<SdlBackend>());
 }
 
