@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +35,22 @@ void WriteFile(const fs::path& path, const std::string& text) {
     file << text;
 }
 
+fs::path ScratchRoot() {
+    return fs::temp_directory_path() / ("rubavec-scenario-" + std::to_string(getpid()));
+}
+
+// The scratch folders go when every test has passed; otherwise they stay to be looked at.
+class RemoveScratch : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (!::testing::UnitTest::GetInstance()->Failed()) fs::remove_all(ScratchRoot());
+    }
+};
+const auto* const Scratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+
 fs::path ScratchFolder() {
     static int counter = 0;
-    fs::path folder = fs::temp_directory_path() / ("rubavec-scenario-" + std::to_string(getpid()) +
-                                                   "-" + std::to_string(++counter));
+    fs::path folder = ScratchRoot() / std::to_string(++counter);
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
