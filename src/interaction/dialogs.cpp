@@ -33,10 +33,6 @@ void InitDialogStyles() {
 
 namespace {
 
-uint8_t UpperAscii(uint8_t key) {
-    return static_cast<uint8_t>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 // Reads keys until one is an answer (result: its place in answers) or Esc (result 0).
 uint8_t WaitForAnswer(std::string_view answers) {
     const std::string upper = UpperCz(answers);
@@ -49,7 +45,7 @@ uint8_t WaitForAnswer(std::string_view answers) {
             GetKey();
             continue;
         }
-        const size_t place = upper.find(static_cast<char>(UpperAscii(key)));
+        const size_t place = upper.find(UpperAscii(static_cast<char>(key)));
         if (place != std::string::npos) return static_cast<uint8_t>(place + 1);
     }
 }

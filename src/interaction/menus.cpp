@@ -120,10 +120,6 @@ uint16_t FindHotkeyItem(const screen::WindowRecord& w, uint16_t cur, char letter
     return cur;
 }
 
-char UpperAscii(uint8_t key) {
-    return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 }  // namespace
 
 void DrawBar(uint8_t column, uint8_t row, uint8_t span, uint8_t colour) {
@@ -187,7 +183,7 @@ void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool
             }
         } else if (key != AfterHotkey) {
             bool found = false;
-            selection = FindHotkeyItem(w, shown, UpperAscii(key), found);
+            selection = FindHotkeyItem(w, shown, UpperAscii(static_cast<char>(key)), found);
             if (found && hotkeySelects) key = '\r';
         }
         if (selection >= ExtKeyBase) break;

@@ -22,20 +22,21 @@ void DeleteEscapes(std::string& text, std::string_view escape, size_t count) {
 
 }  // namespace
 
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string UpperCz(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 'a' && byte <= 'z') {
-            c = static_cast<char>(byte - 'a' + 'A');
-            continue;
-        }
         for (int i = 0; i < 16; ++i) {
             if (CzechLower[i] == byte) {
                 c = static_cast<char>(CzechUpper[i]);
                 break;
             }
         }
+        c = UpperAscii(c);
     }
     return upper;
 }

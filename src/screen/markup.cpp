@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "interaction/textutil.h"
 #include "screen/cells.h"
 #include "screen/textdriver.h"
 #include "screen/windows.h"
@@ -13,10 +14,6 @@ namespace {
 
 bool IsHotkeyChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Reads all of digits as a number in base; false for no digits or any other character.
@@ -93,7 +90,7 @@ void WriteMarkup(std::string_view text) {
             continue;
         }
         if (i + 1 == text.size()) break;  // a lone backslash at the end
-        const char escape = Upper(text[++i]);
+        const char escape = interaction::UpperAscii(text[++i]);
         switch (escape) {
             case 'A': {
                 writer.WritePending();

@@ -17,6 +17,12 @@ TEST(TextUtil, UpperCz) {
     EXPECT_EQ(UpperCz(""), "");
 }
 
+TEST(TextUtil, UpperAsciiLeavesAllButAToZ) {
+    // Hotkeys and escapes are matched this way: Czech letters never change.
+    const std::string_view from = "az09AZ@[`{ áťŽ"_k, to = "AZ09AZ@[`{ áťŽ"_k;
+    for (size_t i = 0; i < from.size(); ++i) EXPECT_EQ(UpperAscii(from[i]), to[i]) << i;
+}
+
 TEST(TextUtil, Replicate) {
     EXPECT_EQ(Replicate(" ", 0), "");
     EXPECT_EQ(Replicate("ab", 3), "ababab");
