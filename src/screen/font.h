@@ -24,7 +24,7 @@ inline uint8_t& FontSelector = Font.FontSelector;
 inline uint8_t& ScreenColumns = Font.ScreenColumns;
 inline uint8_t& ScreenRows = Font.ScreenRows;
 
-// Reads the font from directory + "FONTCS.EGA" (directory empty or ending in a backslash)
+// Reads the font from directory + "FONTCS.EGA" (directory empty or ending in a separator)
 // and returns the I/O result code; 0 on success. Glyphs past a short file's end are blank.
 uint16_t ReadFont(std::string_view directory);
 // Loads the font when FontSelector is 100; on failure writes "Chyba při nahrání fontu: " and
