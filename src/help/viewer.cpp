@@ -16,9 +16,10 @@ HelpState Help;
 
 namespace {
 
-constexpr uint16_t ChoicePgUp = interaction::ExtKeyBase + 73;
-constexpr uint16_t ChoicePgDn = interaction::ExtKeyBase + 81;
-constexpr uint8_t HelpHotkeys[] = {59, 94, 104};  // F1, Ctrl+F1, Alt+F1
+constexpr uint16_t ChoicePgUp = interaction::ExtKeyBase + interaction::ScanPgUp;
+constexpr uint16_t ChoicePgDn = interaction::ExtKeyBase + interaction::ScanPgDn;
+constexpr uint8_t HelpHotkeys[] = {interaction::ScanF1, interaction::ScanCtrlF1,
+                                   interaction::ScanAltF1};
 constexpr uint8_t KeyEsc = 27;
 
 // Expands the page text into markup, one WriteMarkup per line. False after a read error,
