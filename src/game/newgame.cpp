@@ -1,6 +1,7 @@
 #include "game/newgame.h"
 
 #include <string>
+#include <vector>
 
 #include "game/board.h"
 #include "game/drawboard.h"
@@ -39,7 +40,7 @@ void NewGame() {
         for (uint8_t t = 1; t <= 4; ++t) {
             Token& token = Game.Tokens[p][t];
             SetToken(Game.StartCells[p][t].X, Game.StartCells[p][t].Y, t, AtStart, token);
-            token.Background = {};
+            std::vector<uint8_t>().swap(token.Background);  // clearing alone keeps the memory
         }
     }
     for (uint8_t p = 1; p <= 4; ++p) {

@@ -41,6 +41,9 @@ TEST_F(NewGameTest, SetsUpTheParticipantsOfTheMode) {
                 EXPECT_EQ(tk.X, Game.StartCells[p][t].X);
                 EXPECT_EQ(tk.Y, Game.StartCells[p][t].Y);
                 EXPECT_EQ(tk.Background.size(), drawn ? Game.TokenImageSize : 0u);
+                if (!drawn) {
+                    EXPECT_EQ(tk.Background.capacity(), 0u) << "buffer not released";
+                }
                 if (drawn) want.push_back(PlayerColour[p] * 20);
             }
         }
