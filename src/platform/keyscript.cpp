@@ -3,9 +3,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <sstream>
 
 #include "platform/codepage.h"
 #include "platform/graph.h"
@@ -289,15 +288,23 @@ bool QueueKeyScript(std::string_view text, std::string& error) {
     return true;
 }
 
+// A failed read counts, not only a failed open: a directory opens but cannot be read.
 bool QueueKeyScriptFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    bool read = file != nullptr;
+    if (file) {
+        char block[4096];
+        size_t count = 0;
+        while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+        read = std::ferror(file) == 0;
+        std::fclose(file);
+    }
+    if (!read) {
         error = "cannot read the key script '" + path + "'";
         return false;
     }
-    if (QueueKeyScript(text.str(), error)) return true;
+    if (QueueKeyScript(text, error)) return true;
     error = path + ", " + error;
     return false;
 }

@@ -126,6 +126,17 @@ TEST(KeyScript, BadScriptQueuesNothing) {
     EXPECT_EQ(platform::Script.Tokens.size(), 1u);
 }
 
+TEST(KeyScript, ScriptFileThatCannotBeReadIsRefused) {
+    platform::headless::UseHeadless();
+    const std::string folder = ::testing::TempDir();
+    std::string error;
+    for (const std::string& path : {folder, folder + "/no such script.keys"}) {
+        EXPECT_FALSE(platform::QueueKeyScriptFile(path, error)) << path;
+        EXPECT_EQ(error, "cannot read the key script '" + path + "'");
+    }
+    EXPECT_TRUE(platform::Script.Tokens.empty());
+}
+
 class Delivery : public ::testing::Test {
   protected:
     void SetUp() override {
