@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "platform/graph.h"
 #include "platform/random.h"
 
 namespace platform {
@@ -13,8 +14,6 @@ Options Settings;
 
 namespace {
 
-constexpr std::array<std::string_view, 10> AdapterNames = {
-    "vga", "ega", "ega64", "egamono", "herc", "mcga", "cga", "ibm8514", "att400", "pc3270"};
 constexpr std::array<std::string_view, 3> MonoNames = {"white", "amber", "green"};
 constexpr int MaxScale = 16;
 
@@ -56,7 +55,7 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
     }
     if (name == "adapter") {
         if (!value) return needsValue("an adapter name");
-        if (!OneOf(AdapterNames, *value))
+        if (FindAdapter(*value) == nullptr)
             return bad("one of vga, ega, ega64, egamono, herc, mcga, cga, ibm8514, att400, pc3270");
         Settings.Adapter = *value;
     } else if (name == "scale") {
