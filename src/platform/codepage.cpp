@@ -2,8 +2,6 @@
 
 namespace platform {
 
-const std::array<char32_t, 256> KamenickyToUnicode = codepage_detail::Table;
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -11,12 +11,9 @@
 
 namespace platform {
 
-// Unicode code point of each Kamenický code.
-extern const std::array<char32_t, 256> KamenickyToUnicode;
-
 namespace codepage_detail {
 
-// The same table as constant data for compile-time conversion.
+// Unicode code point of each Kamenický code, as constant data for compile-time conversion.
 constexpr std::array<char32_t, 256> Table = {
     // 0x00: the glyphs of the PC's control codes
     0x0000,
@@ -280,9 +277,10 @@ constexpr std::array<char32_t, 256> Table = {
     0x00A0,
 };
 
-// The Kamenický code of a code point, or -1. Code points below 0x20 stand for themselves.
+// The Kamenický code of a code point, or -1. ASCII below 0x7F, control codes included,
+// stands for itself.
 constexpr int Encode(char32_t c) {
-    if (c < 0x20 || (c >= 0x20 && c < 0x7F)) return static_cast<int>(c);
+    if (c < 0x7F) return static_cast<int>(c);
     for (int i = 0x7F; i < 256; ++i)
         if (Table[i] == c) return i;
     for (int i = 1; i < 0x20; ++i)

@@ -79,10 +79,6 @@ uint8_t PixelValue(uint16_t colour) {
 
 using graph::Kernel;
 
-std::span<const Adapter> Adapters() {
-    return AdapterTable;
-}
-
 const Adapter* FindAdapter(int16_t driver) {
     for (const Adapter& a : AdapterTable) {
         if (a.Driver == driver) return &a;

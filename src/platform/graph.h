@@ -80,8 +80,7 @@ struct Adapter {
     std::string_view Name;  // as given to --adapter
 };
 
-// The adapters in driver-number order; FindAdapter looks one up by driver or by name.
-std::span<const Adapter> Adapters();
+// An emulated adapter by driver number or by its --adapter name; nullptr if there is none.
 const Adapter* FindAdapter(int16_t driver);
 const Adapter* FindAdapter(std::string_view name);
 
