@@ -104,10 +104,6 @@ void SetConsoleInput(std::vector<std::string> lines) {
                           std::make_move_iterator(lines.end()));
 }
 
-}  // namespace platform
-
-namespace platform {
-
 void ReadConsoleFromStdin() {
     ScriptedLines.reset();
 }
