@@ -1,4 +1,5 @@
-// Carrying a chosen move out on the board, step by step, and sending captured tokens home.
+// Carrying a chosen move out on the board, step by step, and sending captured tokens back to
+// their start cells.
 #pragma once
 
 #include <cstdint>

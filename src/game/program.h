@@ -15,7 +15,8 @@ extern ProgramState Program;
 
 // True when the named file can be opened for reading; leaves no I/O error pending.
 bool FileExists(std::string_view name);
-// Checks the help file and starts the screen; ends the program when either is missing.
+// Checks the help file and starts the screen; ends the program when the help file is missing
+// or the adapter is not supported.
 void StartUp();
 void SetUpHelp();
 // Title screen and main menu; returns with GameMode set to the chosen game mode.
