@@ -31,7 +31,7 @@ void MoveToken(uint8_t player, uint8_t token, uint8_t die) {
     const uint8_t n = tk.Number;
     switch (tk.State) {
         case AtStart: {
-            // Entering uses up the six; a token already on the entry square goes home first.
+            // Entering uses up the six; a token on the entry square goes back to its start first.
             const uint8_t entry = EntrySquare(player);
             RecordMove(player, token, PlaceName(OnTrack, entry));
             EraseToken(tk.X, tk.Y, tk.Background);
