@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -89,18 +90,24 @@ Run Play(const Game& game) {
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (child < 0) {
+        run.Errors = "cannot start the game\n";
+        return run;
+    }
+    // Only a child that was reaped and exited gives an exit code; anything else stays -1.
     int status = 0;
+    pid_t reaped = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeLimitSeconds);
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while ((reaped = waitpid(child, &status, WNOHANG)) == 0 || (reaped < 0 && errno == EINTR)) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            reaped = waitpid(child, &status, 0);
             run.Errors = "killed after the time limit\n";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+    if (reaped == child && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
     run.Output = ReadFile(folder / "stdout.txt");
     run.Errors += ReadFile(folder / "stderr.txt");
     return run;
