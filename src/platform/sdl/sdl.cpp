@@ -671,7 +671,6 @@ void SdlBackend::OpenAudio() {
 }
 
 void SdlBackend::Speaker(uint16_t hz) {
-    if (Settings.Mute) return;
     if (hz) OpenAudio();
     if (!audio_.Device) return;
     audio_.Sounding = hz != 0;
