@@ -18,6 +18,7 @@ program_pid=
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "${xvfb16_pid:-}" ] && kill "$xvfb16_pid" 2>/dev/null
     wait 2>/dev/null
     if [ -n "${KEEP_E2E:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
 }
@@ -295,6 +296,37 @@ if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=ambe
     code=$?
     [ $code = 255 ] || fail "Ctrl+Pause ended the program with $code, not 255"
 fi
+
+# On a 16-bit desktop the picture is drawn in a 32-bit copy of the window surface; the parts
+# that changed go from there to their own place in the window.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x16 -nolisten tcp -noreset \
+    >"$work/xvfb16.log" 2>&1 &
+xvfb16_pid=$!
+display16=
+if read -r -t 15 display16 <&"$display_fd"; then
+    saved_display=$DISPLAY
+    export DISPLAY=:$display16
+    if start_window "$work/depth16.txt" "$driver" --scale=1; then
+        sleep 0.2
+        xdotool key a b
+        wait_for "[ \$(key_lines '$work/depth16.txt') -ge 2 ]" 10
+        sleep 0.2  # the last key's mark is presented within a refresh
+        xwd -silent -id "$window" -out "$work/depth16.xwd" || fail "xwd could not capture the window"
+        kill -INT "$program_pid"
+        end_window
+        echo '"ab"' >"$work/depth16.keys"
+        "$driver" --headless --keys="$work/depth16.keys" --screenshot="$work/depth16.png" \
+            >/dev/null 2>&1
+        "$diff_tool" "$work/depth16.xwd" "$work/depth16.png" >"$work/depth16.diff" ||
+            fail "on a 16-bit desktop the window and the headless screen differ: $(cat "$work/depth16.diff")"
+    fi
+    export DISPLAY=$saved_display
+else
+    fail "Xvfb did not start with 16-bit colour"
+fi
+exec {display_fd}<&-
+kill "$xvfb16_pid" 2>/dev/null
 
 # Without a display the kernel reports no adapter and one line says what to do.
 DISPLAY=:$((display + 1000)) timeout 20 "$driver" >"$work/nodisplay.txt" 2>"$work/nodisplay.err"

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +18,8 @@ namespace {
 
 struct Image {
     int Width = 0, Height = 0;
-    std::vector<uint32_t> Rgb;  // 0xRRGGBB per pixel
+    std::vector<uint32_t> Rgb;      // 0xRRGGBB per pixel
+    uint32_t Precision = 0xFFFFFF;  // the bits of each channel the image holds
 };
 
 uint32_t BigEndian(const std::vector<uint8_t>& data, size_t at) {
@@ -34,7 +36,7 @@ int Shift(uint32_t mask) {
     return shift;
 }
 
-// A true-colour ZPixmap dump of 24 or 32 bits per pixel, as xwd writes on Xvfb.
+// A true-colour ZPixmap dump of 16, 24 or 32 bits per pixel, as xwd writes on Xvfb.
 bool ReadXwd(const char* path, Image& image) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
@@ -50,10 +52,17 @@ bool ReadXwd(const char* path, Image& image) {
     const uint32_t masks[3] = {BigEndian(data, 56), BigEndian(data, 60), BigEndian(data, 64)};
     const uint32_t colours = BigEndian(data, 76);
     const size_t pixels = headerSize + size_t{colours} * 12;
-    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24 && bitsPerPixel != 16) ||
         data.size() < pixels + size_t{bytesPerLine} * image.Height)
         return false;
     const int bytes = static_cast<int>(bitsPerPixel / 8);
+    // A channel of fewer than 8 bits (a 16-bit desktop) is kept in the top bits of its byte.
+    int bits[3];
+    image.Precision = 0;
+    for (int c = 0; c < 3; ++c) {
+        bits[c] = std::min(std::popcount(masks[c]), 8);
+        image.Precision = image.Precision << 8 | ((0xFF << (8 - bits[c])) & 0xFF);
+    }
     image.Rgb.resize(size_t(image.Width) * image.Height);
     for (int y = 0; y < image.Height; ++y) {
         for (int x = 0; x < image.Width; ++x) {
@@ -65,7 +74,7 @@ bool ReadXwd(const char* path, Image& image) {
             }
             uint32_t rgb = 0;
             for (int c = 0; c < 3; ++c)
-                rgb = rgb << 8 | ((value & masks[c]) >> Shift(masks[c]) & 0xFF);
+                rgb = rgb << 8 | (((value & masks[c]) >> Shift(masks[c])) << (8 - bits[c]) & 0xFF);
             image.Rgb[size_t(y) * image.Width + x] = rgb;
         }
     }
@@ -140,7 +149,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t differ = 0;
-    for (size_t i = 0; i < window.Rgb.size(); ++i) differ += window.Rgb[i] != screen.Rgb[i];
+    for (size_t i = 0; i < window.Rgb.size(); ++i)
+        differ += window.Rgb[i] != (screen.Rgb[i] & window.Precision);
     std::cout << differ << " pixels differ\n";
     return differ ? 1 : 0;
 }

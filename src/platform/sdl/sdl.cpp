@@ -337,7 +337,10 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
                     target->pitch / 4, picture, part);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     const SDL_Rect rect{part.X, part.Y, part.W, part.H};
-    if (target != surface) SDL_BlitSurface(target, &rect, surface, nullptr);
+    // The changed part goes to its own place in the window surface; the blit may change the
+    // target rectangle it is given, so it gets a copy.
+    SDL_Rect place = rect;
+    if (target != surface) SDL_BlitSurface(target, &rect, surface, &place);
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
