@@ -117,7 +117,8 @@ void RunAll(std::vector<Job>& jobs) {
         for (size_t k = 0; k < running.size();) {
             Job& job = jobs[running[k].Index];
             int status = 0;
-            pid_t done = waitpid(running[k].Pid, &status, WNOHANG);
+            // A failed fork gives no child to wait for.
+            pid_t done = running[k].Pid < 0 ? -1 : waitpid(running[k].Pid, &status, WNOHANG);
             if (done == 0 && std::chrono::steady_clock::now() > running[k].Deadline) {
                 kill(running[k].Pid, SIGKILL);
                 done = waitpid(running[k].Pid, &status, 0);
@@ -127,8 +128,12 @@ void RunAll(std::vector<Job>& jobs) {
                 ++k;
                 continue;
             }
-            if (WIFEXITED(status)) job.ExitCode = WEXITSTATUS(status);
-            if (WIFSIGNALED(status) && job.Ending.empty())
+            if (done < 0) {
+                job.Ending = "could not be started or waited for";
+            } else if (WIFEXITED(status)) {
+                job.ExitCode = WEXITSTATUS(status);
+            }
+            if (done > 0 && WIFSIGNALED(status) && job.Ending.empty())
                 job.Ending = "crashed: signal " + std::to_string(WTERMSIG(status));
             job.Output = ReadFile(job.Folder / "stdout.txt");
             job.Errors = ReadFile(job.Folder / "stderr.txt");
