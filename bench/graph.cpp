@@ -15,19 +15,8 @@
 
 namespace {
 
-class BenchBackend final : public platform::Backend {
-  public:
-    bool OpenDisplay(const platform::Framebuffer&) override { return true; }
-    void CloseDisplay() override {}
-    void Present(const platform::Framebuffer&) override {}
-    uint32_t Ticks() override { return 0; }
-    void Wait(uint32_t, platform::WaitKind) override {}
-    void Pump() override {}
-    void Speaker(uint16_t) override {}
-};
-
 void StartVga() {
-    platform::SetBackend(std::make_unique<BenchBackend>());
+    platform::SetBackend(platform::MakeStillBackend(true));
     int16_t driver = platform::VGA, mode = 0;
     platform::InitGraph(driver, mode, "");
 }

@@ -6,26 +6,37 @@ namespace platform {
 
 namespace {
 
-// Used before any backend is installed: no display, time stands still, nothing to read.
-class NoBackend final : public Backend {
-public:
-    bool OpenDisplay(const Framebuffer&) override { return false; }
+// Time stands still and nothing is read; the display opens or not as asked.
+class StillBackend final : public Backend {
+  public:
+    explicit StillBackend(bool opens) : Opens(opens) {}
+    bool OpenDisplay(const Framebuffer&) override { return Opens; }
     void CloseDisplay() override {}
     void Present(const Framebuffer&) override {}
     uint32_t Ticks() override { return 0; }
     void Wait(uint32_t, WaitKind) override {}
     void Pump() override {}
     void Speaker(uint16_t) override {}
+
+  private:
+    bool Opens;
 };
 
-std::unique_ptr<Backend> Current = std::make_unique<NoBackend>();
+// Before any backend is installed there is no display.
+std::unique_ptr<Backend> Current = std::make_unique<StillBackend>(false);
 
 }  // namespace
 
-void SetBackend(std::unique_ptr<Backend> backend) {
-    Current = backend ? std::move(backend) : std::make_unique<NoBackend>();
+std::unique_ptr<Backend> MakeStillBackend(bool opensDisplay) {
+    return std::make_unique<StillBackend>(opensDisplay);
 }
 
-Backend& CurrentBackend() { return *Current; }
+void SetBackend(std::unique_ptr<Backend> backend) {
+    Current = backend ? std::move(backend) : MakeStillBackend(false);
+}
+
+Backend& CurrentBackend() {
+    return *Current;
+}
 
 }  // namespace platform

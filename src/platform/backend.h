@@ -14,7 +14,7 @@ enum class WaitKind {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Opens the display for the framebuffer's size; false when there is none to open.
     virtual bool OpenDisplay(const Framebuffer& framebuffer) = 0;
@@ -32,6 +32,10 @@ public:
     // Called once when the program ends, before it exits.
     virtual void Shutdown() {}
 };
+
+// A backend for drawing alone: time stands still, no input, no sound; the display opens when
+// opensDisplay is set. Tests and benchmarks of the kernel use it.
+std::unique_ptr<Backend> MakeStillBackend(bool opensDisplay);
 
 void SetBackend(std::unique_ptr<Backend> backend);
 Backend& CurrentBackend();

@@ -11,19 +11,8 @@
 
 namespace game::drawtest {
 
-class ScreenOnlyBackend final : public platform::Backend {
-  public:
-    bool OpenDisplay(const platform::Framebuffer&) override { return true; }
-    void CloseDisplay() override {}
-    void Present(const platform::Framebuffer&) override {}
-    uint32_t Ticks() override { return 0; }
-    void Wait(uint32_t, platform::WaitKind) override {}
-    void Pump() override {}
-    void Speaker(uint16_t) override {}
-};
-
 inline void StartScreen(int16_t driver) {
-    platform::SetBackend(std::make_unique<ScreenOnlyBackend>());
+    platform::SetBackend(platform::MakeStillBackend(true));
     int16_t mode = 0;
     platform::InitGraph(driver, mode, "");
 }

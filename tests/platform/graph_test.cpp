@@ -16,26 +16,10 @@
 namespace platform {
 namespace {
 
-// A backend that only opens (or refuses) the display.
-class TestBackend final : public Backend {
-  public:
-    explicit TestBackend(bool open) : open_(open) {}
-    bool OpenDisplay(const Framebuffer&) override { return open_; }
-    void CloseDisplay() override {}
-    void Present(const Framebuffer&) override {}
-    uint32_t Ticks() override { return 0; }
-    void Wait(uint32_t, WaitKind) override {}
-    void Pump() override {}
-    void Speaker(uint16_t) override {}
-
-  private:
-    bool open_;
-};
-
 using Pixel = std::pair<int, int>;
 
 void StartGraphics(int16_t driver) {
-    SetBackend(std::make_unique<TestBackend>(true));
+    SetBackend(MakeStillBackend(true));
     int16_t mode = 0;
     InitGraph(driver, mode, "");
     ASSERT_EQ(GraphResult(), grOk);
@@ -126,7 +110,7 @@ TEST_F(Graph, InitGraphDetectsAndReportsFailures) {
         EXPECT_EQ(GraphResult(), grOk) << "reading the result clears it";
     }
 
-    SetBackend(std::make_unique<TestBackend>(false));
+    SetBackend(MakeStillBackend(false));
     driver = VGA;
     InitGraph(driver, mode, "");
     EXPECT_EQ(GraphResult(), grNotDetected);
