@@ -1,6 +1,6 @@
 #include "help/helpfile.h"
 
-#include "interaction/textutil.h"
+#include "screen/textutil.h"
 
 namespace help {
 
@@ -43,7 +43,7 @@ void AppendTextCode(std::string& line, uint8_t code) {
 
 void AppendColour(std::string& line, uint8_t attribute, uint8_t textAttr) {
     const uint8_t shown = attribute == NormalColour ? textAttr : attribute;
-    AppendToLine(line, "\\a" + interaction::HexStr(shown, 1));
+    AppendToLine(line, "\\a" + screen::HexStr(shown, 1));
 }
 
 }  // namespace help

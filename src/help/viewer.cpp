@@ -1,12 +1,12 @@
 #include "help/viewer.h"
 
 #include "help/helpfile.h"
-#include "interaction/ioerrors.h"
 #include "interaction/keys.h"
 #include "interaction/menus.h"
 #include "platform/codepage.h"
 #include "screen/cells.h"
 #include "screen/hints.h"
+#include "screen/ioerrors.h"
 #include "screen/markup.h"
 #include "screen/windows.h"
 
@@ -202,8 +202,7 @@ bool HelpIOFailed() {
     if (code == 0) return false;
     const interaction::BoxStyle kept = interaction::MessageStyle;
     interaction::MessageStyle = Help.HelpAlertStyle;
-    interaction::ShowMessage(interaction::IOErrorText(code) +
-                             std::string(" Zmáčkněte \\sESC\\s."_k));
+    interaction::ShowMessage(screen::IOErrorText(code) + std::string(" Zmáčkněte \\sESC\\s."_k));
     interaction::MessageStyle = kept;
     return true;
 }

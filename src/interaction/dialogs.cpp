@@ -4,11 +4,11 @@
 
 #include "interaction/keys.h"
 #include "interaction/menus.h"
-#include "interaction/textutil.h"
 #include "platform/codepage.h"
 #include "screen/cells.h"
 #include "screen/hints.h"
 #include "screen/markup.h"
+#include "screen/textutil.h"
 #include "screen/windows.h"
 
 namespace interaction {
@@ -35,7 +35,7 @@ namespace {
 
 // Reads keys until one is an answer (result: its place in answers) or Esc (result 0).
 uint8_t WaitForAnswer(std::string_view answers) {
-    const std::string upper = UpperCz(answers);
+    const std::string upper = screen::UpperCz(answers);
     for (;;) {
         const uint8_t key = GetKey();
         screen::Cells.EscPressed = key == 27;
@@ -45,7 +45,7 @@ uint8_t WaitForAnswer(std::string_view answers) {
             GetKey();
             continue;
         }
-        const size_t place = upper.find(UpperAscii(static_cast<char>(key)));
+        const size_t place = upper.find(screen::UpperAscii(static_cast<char>(key)));
         if (place != std::string::npos) return static_cast<uint8_t>(place + 1);
     }
 }
@@ -55,7 +55,7 @@ uint8_t WaitForAnswer(std::string_view answers) {
 uint8_t AskQuestion(std::string_view text, std::string_view answers) {
     const BoxStyle& style = QuestionStyle;
     // The frame takes the outer cells and leaves one row exactly as wide as the text.
-    const int right = std::min(255, style.BoxLeft + VisibleLength(text) + 1);
+    const int right = std::min(255, style.BoxLeft + screen::VisibleLength(text) + 1);
     screen::OpenWindow(style.BoxLeft, style.BoxTop, static_cast<uint8_t>(right),
                        static_cast<uint8_t>(std::min(255, style.BoxTop + 2)), 0);
     screen::SetTextAttr(style.TextAttr);

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "interaction/keys.h"
-#include "interaction/textutil.h"
 #include "platform/graph.h"
 #include "screen/cells.h"
 #include "screen/markup.h"
+#include "screen/textutil.h"
 #include "screen/windows.h"
 
 namespace interaction {
@@ -183,7 +183,7 @@ void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool
             }
         } else if (key != AfterHotkey) {
             bool found = false;
-            selection = FindHotkeyItem(w, shown, UpperAscii(static_cast<char>(key)), found);
+            selection = FindHotkeyItem(w, shown, screen::UpperAscii(static_cast<char>(key)), found);
             if (found && hotkeySelects) key = '\r';
         }
         if (selection >= ExtKeyBase) break;
@@ -215,8 +215,8 @@ void ReplaceItem(uint16_t index, std::string_view text) {
     const screen::MenuItem item = w.Items[index];
     screen::GotoCell(item.Column, item.Row);
     screen::SetTextAttr(screen::Cells.CurrentItemAttr);
-    const int pad = std::max(0, item.Span + 1 - VisibleLength(text));
-    screen::WriteMarkup(std::string(text) + "\\a" + HexStr(screen::GetTextAttr(), 1) +
+    const int pad = std::max(0, item.Span + 1 - screen::VisibleLength(text));
+    screen::WriteMarkup(std::string(text) + "\\a" + screen::HexStr(screen::GetTextAttr(), 1) +
                         std::string(static_cast<size_t>(pad), ' '));
     w.ItemCount = count;
 

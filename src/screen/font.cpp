@@ -3,11 +3,11 @@
 #include <iostream>
 #include <string>
 
-#include "interaction/ioerrors.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "screen/ioerrors.h"
 
 namespace screen {
 
@@ -43,8 +43,7 @@ void LoadFont(std::string_view directory) {
     if (Font.FontSelector != BitmapFont) return;
     const uint16_t code = ReadFont(directory);
     if (code == 0) return;
-    std::cout << "Chyba při nahrání fontu: "_k << interaction::IOErrorText(code) << "\n"
-              << std::flush;
+    std::cout << "Chyba při nahrání fontu: "_k << IOErrorText(code) << "\n" << std::flush;
     platform::Halt(0);
 }
 

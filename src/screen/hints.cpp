@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "interaction/textutil.h"
 #include "screen/cells.h"
 #include "screen/font.h"
 #include "screen/markup.h"
+#include "screen/textutil.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -27,7 +27,7 @@ void PushHint(std::string_view text) {
     if (Hints.HintDepth < MaxHintDepth) ++Hints.HintDepth;
 
     // The text carries the colours it was pushed in and clears the rest of the row after it.
-    std::string wrapped = "\\A" + interaction::HexStr(GetTextAttr(), 1) + std::string(text) + "\\e";
+    std::string wrapped = "\\A" + HexStr(GetTextAttr(), 1) + std::string(text) + "\\e";
     if (wrapped.size() > MaxTextLength) wrapped.resize(MaxTextLength);
     Hints.HintStack[Hints.HintDepth - 1] = wrapped.substr(0, HintSlotLength);
     GotoCell(1, ScreenRows);

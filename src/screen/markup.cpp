@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string>
 
-#include "interaction/textutil.h"
 #include "screen/cells.h"
 #include "screen/textdriver.h"
+#include "screen/textutil.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -90,7 +90,7 @@ void WriteMarkup(std::string_view text) {
             continue;
         }
         if (i + 1 == text.size()) break;  // a lone backslash at the end
-        const char escape = interaction::UpperAscii(text[++i]);
+        const char escape = UpperAscii(text[++i]);
         switch (escape) {
             case 'A': {
                 writer.WritePending();

@@ -1,10 +1,10 @@
-#include "interaction/ioerrors.h"
+#include "screen/ioerrors.h"
 
 #include <string_view>
 
 #include "platform/codepage.h"
 
-namespace interaction {
+namespace screen {
 
 using platform::operator""_k;
 
@@ -45,4 +45,4 @@ std::string IOErrorText(uint16_t code) {
     return std::string("I/O chyba."_k);
 }
 
-}  // namespace interaction
+}  // namespace screen

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace interaction {
+namespace screen {
 
 // The message for an I/O result code; empty for 0, "I/O chyba." for a code without a text.
 std::string IOErrorText(uint16_t code);
 
-}  // namespace interaction
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "interaction/ioerrors.h"
+#include "screen/ioerrors.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using interaction::IOErrorText;
+using screen::IOErrorText;
 using platform::operator""_k;
 
 TEST(IOErrors, TextsByCode) {

@@ -1,8 +1,8 @@
-#include "interaction/textutil.h"
+#include "screen/textutil.h"
 
 #include "screen/markup.h"
 
-namespace interaction {
+namespace screen {
 
 namespace {
 
@@ -43,8 +43,8 @@ std::string UpperCz(std::string_view text) {
 
 std::string Replicate(std::string_view text, uint8_t count) {
     std::string result;
-    for (int i = 0; i < count && result.size() < screen::MaxTextLength; ++i) result += text;
-    if (result.size() > screen::MaxTextLength) result.resize(screen::MaxTextLength);
+    for (int i = 0; i < count && result.size() < MaxTextLength; ++i) result += text;
+    if (result.size() > MaxTextLength) result.resize(MaxTextLength);
     return result;
 }
 
@@ -56,7 +56,7 @@ std::string HexStr(uint32_t value, uint16_t bytes) {
 }
 
 uint8_t VisibleLength(std::string_view text) {
-    std::string copy = UpperCz(text.substr(0, screen::MaxTextLength));
+    std::string copy = UpperCz(text.substr(0, MaxTextLength));
     if (const size_t end = copy.find("\\!"); end != std::string::npos) copy.resize(end);
 
     size_t backslashes = 0;
@@ -71,4 +71,4 @@ uint8_t VisibleLength(std::string_view text) {
     return static_cast<uint8_t>(backslashes + copy.size());
 }
 
-}  // namespace interaction
+}  // namespace screen

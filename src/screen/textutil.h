@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace interaction {
+namespace screen {
 
 // Upper case by the Czech letter tables and the ASCII rule.
 std::string UpperCz(std::string_view text);
@@ -18,4 +18,4 @@ std::string HexStr(uint32_t value, uint16_t bytes);
 // Cells a markup text takes on one line.
 uint8_t VisibleLength(std::string_view text);
 
-}  // namespace interaction
+}  // namespace screen

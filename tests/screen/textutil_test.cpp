@@ -1,4 +1,4 @@
-#include "interaction/textutil.h"
+#include "screen/textutil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace interaction;
+using namespace screen;
 using platform::operator""_k;
 
 TEST(TextUtil, UpperCz) {
