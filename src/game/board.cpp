@@ -1,5 +1,7 @@
 #include "game/board.h"
 
+#include "platform/graph.h"
+
 namespace game {
 
 GameState Game;
@@ -39,6 +41,11 @@ bool Participates(uint16_t mode, uint8_t player) {
     if (mode == 2) return player != 1 && player != 3;
     if (mode == 3) return player != 3;
     return true;
+}
+
+bool TwoColourScreen() {
+    const platform::Adapter* adapter = platform::FindAdapter(Game.GraphDriver);
+    return adapter != nullptr && adapter->Planes == 1;
 }
 
 }  // namespace game

@@ -73,4 +73,8 @@ void ConvertTablesToPixels();
 // Whether the player takes part in the game mode.
 bool Participates(uint16_t mode, uint8_t player);
 
+// Whether the adapter shows two colours only (MCGA, EGA mono, Hercules), so that the drawing
+// uses fill patterns and lit-on-dark attributes where colours would not show.
+bool TwoColourScreen();
+
 }  // namespace game

@@ -39,7 +39,7 @@ uint8_t RollDie(int16_t column, int16_t row, bool automatic) {
             R"(\a0d F1\a07-Help\a0d Enter\a07-Ukončení míchání \a0dEsc\a07-Návrat do menu)"_k);
     const auto left = static_cast<uint8_t>(column), top = static_cast<uint8_t>(row);
     screen::OpenWindow(left, top, static_cast<uint8_t>(left + 8), static_cast<uint8_t>(top + 8), 1);
-    const uint8_t attribute = Game.GraphDriver == platform::HercMono ? 0x0F : 0x9F;
+    const uint8_t attribute = TwoColourScreen() ? 0x0F : 0x9F;
     screen::SetTextAttr(attribute);
     screen::ClearWindow();
     screen::FrameWindow(attribute, 1);

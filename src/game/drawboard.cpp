@@ -18,7 +18,7 @@ void BoardCircle(Point centre) {
 
 void SetPlayerFill(uint8_t player) {
     const uint8_t colour = PlayerColour[player];
-    if (Game.GraphDriver == platform::HercMono) {
+    if (TwoColourScreen()) {
         platform::SetFillStyle(MonoPattern(colour), colour);
     } else {
         platform::SetFillStyle(platform::SolidFill, colour);

@@ -30,7 +30,7 @@ void TitleFigure(int16_t x, int16_t y, uint16_t colour) {
             platform::LineTo(side(i / 20.0), static_cast<int16_t>(y + 20 + 2 * i));
     }
 
-    const uint16_t border = Game.GraphDriver == platform::HercMono ? 1 : colour;
+    const uint16_t border = TwoColourScreen() ? 1 : colour;
     platform::FloodFill(x + 10, y + 110, border);
 }
 

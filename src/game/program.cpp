@@ -166,7 +166,7 @@ void MainMenu() {
 
 void ConfirmQuit() {
     interaction::BoxStyle& style = interaction::QuestionStyle;
-    if (Game.GraphDriver == platform::HercMono) {
+    if (TwoColourScreen()) {
         style.FrameAttr = 1;
         style.TextAttr = 1;
         style.ItemAttr = 1;

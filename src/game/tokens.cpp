@@ -40,7 +40,7 @@ void DrawToken(int16_t x, int16_t y, std::vector<uint8_t>& background, uint8_t c
     platform::GetImage(box.X1, box.Y1, box.X2, box.Y2, background);
 
     // Patterned where the board's player cells are solid, so a token shows on its own cells.
-    if (Game.GraphDriver == platform::HercMono) {
+    if (TwoColourScreen()) {
         platform::SetFillStyle(MonoPattern(colour), colour);
     } else {
         platform::SetFillStyle(platform::InterleaveFill, colour);

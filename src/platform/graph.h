@@ -130,8 +130,9 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Fills the interior (even-odd) and outlines the closed polygon in the current line style.
 void FillPoly(uint16_t count, const PointType* points);
 void DrawPoly(uint16_t count, const PointType* points);
-// Fills the area around (x, y) up to pixels of exactly the border value, within the viewport;
-// a seed outside the viewport or on the border fills nothing.
+// Fills the area around (x, y) up to pixels of the border colour as the mode stores it (any
+// lit pixel on two-colour modes), within the viewport; a seed outside the viewport or on the
+// border fills nothing.
 void FloodFill(int16_t x, int16_t y, uint16_t border);
 
 // Bytes a saved image of the rectangle needs; 0 when that is 64 KB or more.

@@ -139,9 +139,11 @@ void FloodFill(int16_t x, int16_t y, uint16_t border) {
     // Painted pixels may take the border colour; the visited map keeps them from being
     // taken for border or filled again.
     std::vector<uint8_t> visited(static_cast<size_t>(width) * height, 0);
+    // The border as the screen stores it: on two-colour modes every nonzero colour is lit.
+    const uint8_t stop = graph::PixelValue(border);
     auto open = [&](int px, int py) {
         return !visited[static_cast<size_t>(py - clip.Y1) * width + (px - clip.X1)] &&
-               graph::PixelAt(px, py) != border;
+               graph::PixelAt(px, py) != stop;
     };
     struct Seed {
         int X, Y;

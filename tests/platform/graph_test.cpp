@@ -398,6 +398,28 @@ TEST_F(Graph, FloodFillStopsAtBorder) {
     }
 }
 
+// A two-colour mode stores an outline drawn in colour 4 as lit pixels, and a fill bounded by
+// colour 4 stops at them; on VGA a border of another colour does not stop it.
+TEST_F(Graph, FloodFillBorderIsTheColourAsStored) {
+    struct Case {
+        int16_t driver;
+        uint16_t border;
+        bool stops;
+    };
+    for (const Case& c : {Case{MCGA, 4, true}, Case{EGAMono, 4, true}, Case{HercMono, 4, true},
+                          Case{HercMono, 1, true}, Case{VGA, 4, true}, Case{VGA, 5, false}}) {
+        SCOPED_TRACE(c.driver);
+        StartGraphics(c.driver);
+        SetColor(4);
+        Rectangle(10, 10, 40, 30);
+        SetFillStyle(SolidFill, 2);
+        FloodFill(20, 20, c.border);
+        EXPECT_NE(At(20, 20), 0);
+        EXPECT_EQ(At(5, 5) != 0, !c.stops);
+        EXPECT_EQ(At(100, 100) != 0, !c.stops);
+    }
+}
+
 TEST_F(Graph, FloodFillSeedOutsideOrOnBorderDoesNothing) {
     SetColor(4);
     Rectangle(10, 10, 40, 30);

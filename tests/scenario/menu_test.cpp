@@ -95,12 +95,17 @@ TEST(MainMenu, HelpKeysInTheQuitQuestion) {
     EXPECT_EQ(CompareWithGolden(no.Screenshot, "scenario_menu_bar7"), "");
 }
 
-TEST(MainMenu, HerculesQuitQuestionIsDrawnInAttributeOne) {
-    scenario::Game game;
-    game.Keys = "Esc \"u\"";
-    game.Options = {"--adapter=herc"};
-    const scenario::Run run = Play(game);
-    EXPECT_EQ(CompareWithGolden(run.Screenshot, "scenario_quit_question_herc"), "");
+// Every two-colour adapter draws the quit question in attribute 1, lit on dark.
+TEST(MainMenu, TwoColourQuitQuestionIsDrawnInAttributeOne) {
+    for (const char* adapter : {"herc", "mcga", "egamono"}) {
+        scenario::Game game;
+        game.Keys = "Esc \"u\"";
+        game.Options = {std::string("--adapter=") + adapter};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(
+            CompareWithGolden(run.Screenshot, std::string("scenario_quit_question_") + adapter),
+            "");
+    }
 }
 
 }  // namespace

@@ -207,6 +207,21 @@ TEST(GameModes, EscDuringTheComputersRollEndsTheGameAfterItsMove) {
                                         "move 3 4 S 21", "end aborted"}));
 }
 
+// On the two-colour adapters the players' cells and tokens have fill patterns of their own
+// and the die shows dark pips on a lit frame: a demo caught while a die rolls.
+TEST(GameModes, TwoColourBoardWithADie) {
+    for (const char* adapter : {"mcga", "egamono"}) {
+        scenario::Game game;
+        game.Keys = "Esc \"o\" wait:40000 shot:board.png Esc";
+        game.Options = {"--seed=5", std::string("--adapter=") + adapter};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 3) << adapter;
+        EXPECT_EQ(
+            CompareWithGolden(ShotPath(run, "board.png"), std::string("scenario_board_") + adapter),
+            "");
+    }
+}
+
 TEST(GameModes, MenuAfterAGameIsDrawnAfresh) {
     scenario::Game game;
     game.Keys = "Esc \"j\" Esc shot:menu.png";

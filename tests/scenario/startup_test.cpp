@@ -45,7 +45,7 @@ TEST(StartUp, FirstMenuOpensTheHelpContentsOnce) {
 }
 
 TEST(StartUp, TitleAndMenuOnEachAdapter) {
-    for (const char* adapter : {"vga", "ega", "herc"}) {
+    for (const char* adapter : {"vga", "ega", "herc", "mcga", "egamono"}) {
         scenario::Game game;
         game.Keys = "Esc  # leave the contents page";
         game.Options = {std::string("--adapter=") + adapter};
