@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "platform/graph.h"
 #include "platform/png.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr int TimeLimitSeconds = 60;
 
 const fs::path Data = fs::path(RUBAVEC_SOURCE_DIR) / "data";
 const fs::path Fixtures = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "fixtures";
-const fs::path Golden = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "golden";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -146,19 +146,6 @@ void RunAll(std::vector<Job>& jobs) {
 
 bool LoadScreen(const fs::path& path, platform::Framebuffer& screen) {
     return platform::LoadPng(path.string(), screen);
-}
-
-// "" when the two pictures hold the same pixels, else where they first differ.
-std::string Compare(const fs::path& actual, const fs::path& expected) {
-    platform::Framebuffer a, b;
-    if (!LoadScreen(actual, a)) return "no picture " + actual.filename().string();
-    if (!LoadScreen(expected, b)) return "no picture " + expected.string();
-    if (a.Width != b.Width || a.Height != b.Height) return "the screen sizes differ";
-    for (size_t i = 0; i < a.Pixels.size(); ++i)
-        if (a.Pixels[i] != b.Pixels[i])
-            return actual.filename().string() + " differs from " + expected.filename().string() +
-                   " at " + std::to_string(i % a.Width) + "," + std::to_string(i / a.Width);
-    return "";
 }
 
 // Reads the characters of every text row off the screen with the shipped font: a cell's pixels
@@ -288,7 +275,7 @@ TEST(BadFiles, TruncatedHelpFileShowsItsPagesUpToTheReadErrorThenTheMenu) {
     std::vector<Job> reference{whole};
     RunAll(reference);
     ASSERT_EQ(StartedAndEnded(reference[0]), "");
-    ASSERT_EQ(Compare(whole.Folder / "page1.png", Golden / "scenario_help_contents.png"), "");
+    ASSERT_EQ(golden::CompareWithGolden(whole.Folder / "page1.png", "scenario_help_contents"), "");
     ASSERT_FALSE(ShowsText(whole.Folder / "page1.png", ReadErrorBox, AlertBackground));
 
     // Page j (from 1) is the first whose end lies beyond the cut; the shots are the page
@@ -318,10 +305,11 @@ TEST(BadFiles, TruncatedHelpFileShowsItsPagesUpToTheReadErrorThenTheMenu) {
         const size_t size = sizes[k];
         std::string problem = StartedAndEnded(job);
         if (problem.empty())
-            problem = Compare(job.Folder / "end.png", Golden / "scenario_menu_vga.png");
+            problem = golden::CompareWithGolden(job.Folder / "end.png", "scenario_menu_vga");
         if (problem.empty() && j > 1)
-            problem = Compare(job.Folder / "before.png",
-                              whole.Folder / ("page" + std::to_string(j - 1) + ".png"));
+            problem =
+                golden::CompareShots(job.Folder / "before.png",
+                                     whole.Folder / ("page" + std::to_string(j - 1) + ".png"));
         if (problem.empty() && !ShowsText(job.Folder / "failed.png", ReadErrorBox, AlertBackground))
             problem = "no read error box on page " + std::to_string(j);
         if (!problem.empty())
@@ -367,7 +355,8 @@ TEST(BadFiles, TruncatedFontLoadsWithTheMissingGlyphsBlank) {
         std::string problem = StartedAndEnded(shortRun);
         if (problem.empty()) problem = StartedAndEnded(paddedRun);
         for (const char* shot : {"first.png", "end.png"})
-            if (problem.empty()) problem = Compare(shortRun.Folder / shot, paddedRun.Folder / shot);
+            if (problem.empty())
+                problem = golden::CompareShots(shortRun.Folder / shot, paddedRun.Folder / shot);
         if (!problem.empty()) {
             failures.Add("length " + std::to_string(lengths[k]) + ": " + problem);
         } else {
@@ -387,7 +376,7 @@ TEST(BadFiles, LongerFontUsesItsFirstGlyphs) {
     std::vector<Job> jobs{job};
     RunAll(jobs);
     EXPECT_EQ(StartedAndEnded(jobs[0]), "");
-    EXPECT_EQ(Compare(job.Folder / "end.png", Golden / "scenario_menu_vga.png"), "");
+    EXPECT_EQ(golden::CompareWithGolden(job.Folder / "end.png", "scenario_menu_vga"), "");
 }
 
 struct Unopenable {
@@ -481,8 +470,8 @@ TEST(BadFiles, CraftedHelpFilesGiveTheErrorBoxOrAPageAndTheMenuGoesOn) {
         const Job& job = jobs[k];
         const std::string what = job.Adapter + " " + caseOf[k]->Fixture;
         EXPECT_EQ(StartedAndEnded(job), "") << what;
-        EXPECT_EQ(
-            Compare(job.Folder / "end.png", Golden / ("scenario_menu_" + job.Adapter + ".png")), "")
+        EXPECT_EQ(golden::CompareWithGolden(job.Folder / "end.png", "scenario_menu_" + job.Adapter),
+                  "")
             << what;
         if (job.Adapter == "herc") continue;
         for (const char* shot : caseOf[k]->ErrorShots)

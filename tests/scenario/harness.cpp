@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/graph.h"
-#include "platform/png.h"
+#include "support/golden.h"
 
 namespace scenario {
 
@@ -114,27 +114,7 @@ Run Play(const Game& game) {
 }
 
 std::string CompareWithGolden(const fs::path& screenshot, const std::string& name) {
-    const fs::path golden = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
-    if (const char* update = std::getenv("RUBAVEC_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::copy_file(screenshot, golden, fs::copy_options::overwrite_existing);
-        return "";
-    }
-    platform::Framebuffer actual, expected;
-    if (!platform::LoadPng(screenshot.string(), actual))
-        return "no screenshot " + screenshot.string();
-    if (!platform::LoadPng(golden.string(), expected))
-        return "no golden picture " + golden.string();
-    if (actual.Width != expected.Width || actual.Height != expected.Height)
-        return "size differs from " + name;
-    for (size_t i = 0; i < actual.Pixels.size(); ++i) {
-        if (actual.Pixels[i] != expected.Pixels[i]) {
-            const int x = static_cast<int>(i % actual.Width),
-                      y = static_cast<int>(i / actual.Width);
-            return "first difference from " + name + " at (" + std::to_string(x) + ", " +
-                   std::to_string(y) + ")";
-        }
-    }
-    return "";
+    return golden::CompareWithGolden(screenshot, name);
 }
 
 std::vector<std::string> ReadLines(const fs::path& path) {

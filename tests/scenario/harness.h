@@ -27,8 +27,7 @@ struct Game {
 // Runs the game to its end (killed after a generous time limit) in a fresh scratch folder.
 Run Play(const Game& game);
 
-// Compares a screenshot with tests/golden/NAME.png pixel for pixel; with RUBAVEC_UPDATE_GOLDEN=1
-// in the environment it writes the golden picture instead. Returns an explanation or "".
+// Compares a screenshot with tests/golden/NAME.png (see support/golden.h); "" when they match.
 std::string CompareWithGolden(const std::filesystem::path& screenshot, const std::string& name);
 
 // The lines of a file.

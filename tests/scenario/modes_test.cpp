@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/png.h"
+#include "support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using golden::CompareShots;
 using scenario::CompareWithGolden;
 using scenario::Play;
 using scenario::ReadLines;
@@ -39,25 +40,6 @@ std::vector<std::string> ScriptOptions(const std::string& script) {
 
 fs::path ShotPath(const scenario::Run& run, const std::string& name) {
     return run.Screenshot.parent_path() / name;
-}
-
-// "" when the two pictures agree outside the rectangle (x1, y1)..(x2, y2), else the first
-// difference.
-std::string CompareShots(const fs::path& a, const fs::path& b, int x1 = -1, int y1 = -1,
-                         int x2 = -2, int y2 = -2) {
-    platform::Framebuffer first, second;
-    if (!platform::LoadPng(a.string(), first)) return "no picture " + a.filename().string();
-    if (!platform::LoadPng(b.string(), second)) return "no picture " + b.filename().string();
-    if (first.Width != second.Width || first.Height != second.Height) return "sizes differ";
-    for (int y = 0; y < first.Height; ++y) {
-        for (int x = 0; x < first.Width; ++x) {
-            if (x >= x1 && x <= x2 && y >= y1 && y <= y2) continue;
-            const size_t i = static_cast<size_t>(y) * first.Width + x;
-            if (first.Pixels[i] != second.Pixels[i])
-                return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    }
-    return "";
 }
 
 bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& start) {
@@ -297,8 +279,8 @@ TEST(GameModes, HelpOverTheBoard) {
         // Player 1's die window covers text cells 3..11 both ways; a rolling face changes.
         const std::string restored =
             std::string(c.Where) == "die"
-                ? CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"), 16, 28, 87,
-                               153)
+                ? CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"),
+                               {16, 28, 87, 153})
                 : CompareShots(ShotPath(run, "before.png"), ShotPath(run, "after.png"));
         EXPECT_EQ(restored, "");
     }
