@@ -40,6 +40,25 @@ int32_t Accumulate(int32_t total, int32_t add) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{total} + add, -limit, limit));
 }
 
+// Function 3 gives the buttons; the next change waiting, if any, is what it gives next time.
+uint16_t ReadButtons() {
+    const uint16_t buttons = Mouse.Buttons;
+    Mouse.ButtonsRead = true;
+    if (!Mouse.LaterButtons.empty()) {
+        Mouse.Buttons = Mouse.LaterButtons.front();
+        Mouse.ButtonsRead = false;
+        Mouse.LaterButtons.erase(Mouse.LaterButtons.begin());
+    }
+    return buttons;
+}
+
+// A reset forgets the changes not yet read: the buttons are as they are now.
+void SettleButtons() {
+    if (!Mouse.LaterButtons.empty()) Mouse.Buttons = Mouse.LaterButtons.back();
+    Mouse.LaterButtons.clear();
+    Mouse.ButtonsRead = true;
+}
+
 }  // namespace
 
 // The pointer follows the motion one pixel per mickey, inside the ranges.
@@ -52,7 +71,17 @@ void AddMouseMotion(int32_t dx, int32_t dy) {
 }
 
 void SetMouseButtons(uint16_t buttons) {
-    Mouse.Buttons = buttons & 7;
+    buttons &= 7;
+    std::vector<uint16_t>& later = Mouse.LaterButtons;
+    if (buttons == (later.empty() ? Mouse.Buttons : later.back())) return;
+    if (Mouse.ButtonsRead && later.empty()) {
+        Mouse.Buttons = buttons;
+        Mouse.ButtonsRead = false;
+    } else if (later.size() < MaxWaitingButtons) {
+        later.push_back(buttons);
+    } else {
+        later.back() = buttons;
+    }
 }
 
 void MouseInterrupt(MouseRegisters& regs) {
@@ -72,11 +101,12 @@ void MouseInterrupt(MouseRegisters& regs) {
             Mouse.MinX = 0, Mouse.MaxX = 639, Mouse.MinY = 0, Mouse.MaxY = 199;
             Mouse.X = 320, Mouse.Y = 100;
             Mouse.MickeysX = Mouse.MickeysY = 0;
+            SettleButtons();
             regs.AX = 0xFFFF;
             regs.BX = 3;
             break;
         case 3:
-            regs.BX = Mouse.Buttons;
+            regs.BX = ReadButtons();
             regs.CX = static_cast<uint16_t>(Mouse.X);
             regs.DX = static_cast<uint16_t>(Mouse.Y);
             break;

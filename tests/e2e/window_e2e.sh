@@ -261,6 +261,58 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc"
 fi
 
+# Clicks shorter than the game's polls (0, 1 and 5 ms from press to release, as a touchpad tap
+# or a tool gives them) are each seen once: in the menu a click chooses the highlighted first
+# game, at the die it stops the die once, and at "no move" it passes once.
+click() {
+    if [ "$1" = 0 ]; then
+        xdotool mousedown 1 mouseup 1
+    else
+        xdotool mousedown 1 sleep "0.00$1" mouseup 1
+    fi
+}
+lines() { grep -c "$1" "$work/clicks.rec"; }
+if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
+    xdotool mousemove 640 512  # over the window from the start, so no motion counts
+    (cd "$data" && exec timeout 120 "$game" --scale=1 --mute --record="$work/clicks.rec") \
+        >"$work/clicks.txt" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    if [ -n "$window" ]; then
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        sleep 0.5
+        xdotool key Escape  # the help shown at the start
+        for press in 0 1 5; do
+            sleep 0.5
+            games=$(lines '^game'); throws=$(lines '^throw 1'); computer=$(lines '^throw 3')
+            click "$press"
+            wait_for "[ \$(lines '^game') -gt $games ]" 3 ||
+                { fail "a click of $press ms in the menu was not seen"; break; }
+            sleep 0.5
+            [ "$(lines '^throw 1')" = "$throws" ] || fail "a click of $press ms in the menu also stopped the die"
+            click "$press"
+            wait_for "[ \$(lines '^throw 1') -gt $throws ]" 3 ||
+                { fail "a click of $press ms at the die was not seen"; break; }
+            sleep 0.1
+            if [ "$(tail -n 1 "$work/clicks.rec")" = "pass 1" ]; then
+                sleep 1.5
+                [ "$(lines '^throw 3')" = "$computer" ] ||
+                    fail "a click of $press ms at the die was also taken for the Enter that passes"
+                click "$press"
+                wait_for "[ \$(lines '^throw 3') -gt $computer ]" 5 ||
+                    fail "a click of $press ms at \"no move\" was not seen"
+            fi
+            ended=$(lines '^end')
+            xdotool key Escape
+            wait_for "[ \$(lines '^end') -gt $ended ]" 10 || { fail "Esc did not end the game"; break; }
+        done
+    else
+        fail "clicks: no window appeared"
+    fi
+    kill -INT "$program_pid"
+    end_window
+fi
+
 # A window resized by hand shows the picture at the largest whole scale that fits, centred
 # with black around it. Xvfb has no window manager to make a window fullscreen, so --fullscreen
 # and Alt+Enter are only checked not to disturb the picture or reach the program as a key.

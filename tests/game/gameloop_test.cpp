@@ -101,6 +101,7 @@ TEST_F(WholeGame, SameSeedSameGame) {
             platform::Script = platform::KeyScriptState{};
             platform::Keyboard = platform::KeyboardState{};
             platform::Mouse.Buttons = 0;
+            platform::Mouse.LaterButtons.clear();
             platform::Mouse.MickeysX = platform::Mouse.MickeysY = 0;
             interaction::Keys = interaction::KeyState{};
             platform::OpenRecord(RecordPath);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless/headless.h"
 
 namespace {
@@ -35,6 +38,57 @@ TEST(Mouse, DriverFunctions) {
     motion = Call(11);
     EXPECT_EQ(static_cast<int16_t>(motion.CX), 32767);
     EXPECT_EQ(static_cast<int16_t>(motion.DX), -32768);
+}
+
+// Button changes shorter than the time between two reads: each state is read at least once,
+// in order. Steps are button states set by the backend, "r" a read of function 3 (its BX).
+TEST(Mouse, EveryButtonChangeIsReadOnce) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Steps;
+        std::vector<uint16_t> Reads;
+    };
+    const std::vector<Case> cases = {
+        {"a held press", {"1", "r", "r", "0", "r", "r"}, {1, 1, 0, 0}},
+        {"a click between two reads", {"r", "1", "0", "r", "r", "r"}, {0, 1, 0, 0}},
+        {"a release and press between reads", {"1", "r", "0", "1", "r", "r", "r"}, {1, 0, 1, 1}},
+        {"two clicks between reads",
+         {"1", "0", "1", "0", "r", "r", "r", "r", "r"},
+         {1, 0, 1, 0, 0}},
+        {"left then right", {"1", "3", "2", "0", "r", "r", "r", "r"}, {1, 3, 2, 0}},
+        {"a state set twice counts once", {"1", "1", "r", "r"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::headless::UseHeadless();
+        std::vector<uint16_t> reads;
+        for (const std::string& step : c.Steps) {
+            if (step == "r") {
+                reads.push_back(Call(3).BX);
+            } else {
+                platform::SetMouseButtons(static_cast<uint16_t>(std::stoi(step)));
+            }
+        }
+        EXPECT_EQ(reads, c.Reads);
+    }
+}
+
+// Clicks the program never reads are held only so far; the buttons end as they are, and a
+// reset of the driver drops what waits.
+TEST(Mouse, UnreadButtonChangesAreBounded) {
+    platform::headless::UseHeadless();
+    for (int i = 0; i < 1000; ++i) platform::SetMouseButtons(i % 2 == 0 ? 1 : 0);
+    platform::SetMouseButtons(1);
+    EXPECT_LE(platform::Mouse.LaterButtons.size(), platform::MaxWaitingButtons);
+    uint16_t last = 0;
+    for (size_t i = 0; i <= platform::MaxWaitingButtons + 1; ++i) last = Call(3).BX;
+    EXPECT_EQ(last, 1);
+
+    platform::SetMouseButtons(0);
+    platform::SetMouseButtons(2);
+    Call(0);
+    EXPECT_EQ(Call(3).BX, 2);
+    EXPECT_TRUE(platform::Mouse.LaterButtons.empty());
 }
 
 TEST(Mouse, WithoutADriverNothingMovesOrIsPressed) {
