@@ -23,6 +23,7 @@
 #include "game/gameloop.h"
 #include "game/newgame.h"
 #include "game/program.h"
+#include "game/rules.h"
 #include "game/tokens.h"
 #include "help/viewer.h"
 #include "interaction/keys.h"
@@ -39,7 +40,7 @@
 #include "screen/hints.h"
 #include "screen/startup.h"
 #include "screen/windows.h"
-#include "soak_replay.h"
+#include "support/rules_oracle.h"
 
 // Every heap block the program holds, counted where operator new hands it out. The size asked
 // for is kept in front of the block, so that the count does not depend on the allocator's
@@ -103,7 +104,7 @@ using platform::operator""_k;
 // What the soak counts across all games.
 struct Totals {
     uint64_t Games = 0, Aborted = 0, HelpOpened = 0, VirtualMs = 0;
-    soak::ReplayCounts Record;
+    oracle::Counts Record;
 };
 
 // Called at every pause the computer makes after its throw and whenever a human is to throw:
@@ -402,18 +403,19 @@ void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, int helpVisits, b
     if (const std::string at = FirstDifference(bareAtStart, bareAtEnd); !at.empty())
         Fail("the board under the tokens changed during the game, first at " + at);
 
-    soak::Replayer replay;
-    if (std::string why = replay.Check(ReadFile(RecordPath), mode, seed, escAt == 0); !why.empty())
+    oracle::Replayer replay;
+    if (std::string why = replay.CheckGame(ReadFile(RecordPath), mode, seed, escAt == 0);
+        !why.empty())
         Fail(why);
     for (int p = 1; p <= 4; ++p)
         for (int t = 1; t <= 4; ++t) {
-            const soak::ReplayToken& r = replay.Board.Tokens[p][t];
+            const oracle::Token& r = replay.Position.Tokens[p][t];
             const game::Token& token = game::Game.Tokens[p][t];
             if (r.State != token.State || (r.State != game::AtStart && r.Number != token.Number))
                 Fail(Where(p, t) + " ends elsewhere than the record says");
         }
-    if (Backend->ThrowPauses - pausesBefore != replay.Counts.ComputerThrows)
-        Fail("the record holds " + std::to_string(replay.Counts.ComputerThrows) +
+    if (Backend->ThrowPauses - pausesBefore != replay.Totals.ComputerThrows)
+        Fail("the record holds " + std::to_string(replay.Totals.ComputerThrows) +
              " throws of the computer, it paused after " +
              std::to_string(Backend->ThrowPauses - pausesBefore));
 
@@ -425,10 +427,10 @@ void PlayOneGame(uint16_t mode, uint32_t seed, uint32_t escAt, int helpVisits, b
 
     ++totals.Games;
     totals.VirtualMs += Backend->Now;
-    totals.Record.Throws += replay.Counts.Throws;
-    totals.Record.Moves += replay.Counts.Moves;
-    totals.Record.Passes += replay.Counts.Passes;
-    totals.Record.Captures += replay.Counts.Captures;
+    totals.Record.Throws += replay.Totals.Throws;
+    totals.Record.Moves += replay.Totals.Moves;
+    totals.Record.Passes += replay.Totals.Passes;
+    totals.Record.Captures += replay.Totals.Captures;
     totals.Aborted += replay.Aborted ? 1 : 0;
     totals.HelpOpened += static_cast<uint64_t>(helpVisits - HelpVisits);
 }
@@ -465,9 +467,9 @@ int SelfTest() {
     int failures = 0;
     for (const Case& c : cases) {
         game::Game = game::GameState{};
-        soak::Replayer replay;
+        oracle::Replayer replay;
         const bool aborted = std::string(c.What).find("allowed") != std::string::npos;
-        const std::string why = replay.Check(c.Record, 5, 7, !aborted);
+        const std::string why = replay.CheckGame(c.Record, 5, 7, !aborted);
         if (why.empty() != c.Sound) {
             std::cerr << "self-test: " << c.What << ": "
                       << (why.empty() ? "accepted" : "refused: " + why) << "\n";
@@ -477,8 +479,8 @@ int SelfTest() {
     // The computer prefers a capture: player 1 on 3 and player 2 on 5, a two for player 1's
     // token 2 on square 3 captures; moving token 1 from square 1 instead is refused.
     game::Game = game::GameState{};
-    soak::Replayer replay;
-    const std::string skipped = replay.Check(
+    oracle::Replayer replay;
+    const std::string skipped = replay.CheckGame(
         "game 5 7\nthrow 1 6\nmove 1 1 S 1\nthrow 1 2\nmove 1 1 1 3\nthrow 2 6\nmove 2 1 S 11\n"
         "throw 2 4\nmove 2 1 11 15\nthrow 3 1\npass 3\nthrow 4 1\npass 4\nthrow 1 6\n"
         "move 1 2 S 1\nthrow 1 2\nmove 1 2 1 3\n",

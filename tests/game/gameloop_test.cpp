@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "autoplay.h"
 #include "game/rules.h"
 #include "game/tokens.h"
 #include "game/turns.h"
 #include "game_fixture.h"
-#include "game_record.h"
 #include "interaction/keys.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
@@ -15,6 +17,7 @@
 #include "platform/mouse.h"
 #include "platform/png.h"
 #include "screen/hints.h"
+#include "support/rules_oracle.h"
 
 namespace game::testing {
 namespace {
@@ -41,24 +44,26 @@ class WholeGame : public GameTest {
                 for (uint8_t t = 1; t <= 4; ++t) f(Game.Tokens[p][t], p);
     }
 
-    // The record is sound, the board agrees with it, every token stands where its state
-    // says, and without the tokens the screen is the bare board again.
-    void CheckEnd(bool finished) {
-        const auto lines = RecordLines();
-        const ReplayResult replay = ReplayRecord(lines);
-        ASSERT_EQ(replay.Error, "") << lines.size() << " lines";
-        EXPECT_EQ(replay.Finished, finished);
+    // The record keeps the rules (a finished game ends with everybody home), the board
+    // agrees with it, every token stands where its state says, and without the tokens the
+    // screen is the bare board again. Returns what the replay counted.
+    oracle::Counts CheckEnd(bool finished) {
+        std::ifstream file(RecordPath);
+        const std::string record{std::istreambuf_iterator<char>(file), {}};
+        oracle::Replayer replay;
+        EXPECT_EQ(replay.Check(record, finished), "");
+        EXPECT_EQ(replay.Aborted, !finished);
         EXPECT_TRUE(Game.GameAborted);
         for (uint8_t p = 1; p <= 4; ++p) {
             for (uint8_t t = 1; t <= 4; ++t) {
                 SCOPED_TRACE(::testing::Message() << "player " << int(p) << " token " << int(t));
                 const Token& tk = Game.Tokens[p][t];
-                EXPECT_EQ(tk.State, replay.Board.State[p][t]);
+                EXPECT_EQ(tk.State, replay.Position.Tokens[p][t].State);
                 Point at = Game.StartCells[p][t];
                 if (tk.State == OnTrack) at = Game.TrackSquares[tk.Number];
                 if (tk.State == InHome) at = Game.HomeCells[p][tk.Number];
                 if (tk.State != AtStart) {
-                    EXPECT_EQ(tk.Number, replay.Board.Number[p][t]);
+                    EXPECT_EQ(tk.Number, replay.Position.Tokens[p][t].Number);
                 }
                 EXPECT_EQ(tk.X, at.X);
                 EXPECT_EQ(tk.Y, at.Y);
@@ -74,6 +79,7 @@ class WholeGame : public GameTest {
         EXPECT_FALSE(Game.CursorVisible);
         ForEachDrawn([](Token& tk, uint8_t) { EraseToken(tk.X, tk.Y, tk.Background); });
         EXPECT_TRUE(platform::Display.Pixels == BareBoard);
+        return replay.Totals;
     }
 };
 
@@ -83,9 +89,7 @@ TEST_F(WholeGame, DemoGamesPlayToTheEnd) {
         platform::OpenRecord(RecordPath);
         Start(5, seed);
         PlayGame();
-        CheckEnd(true);
-        const ReplayResult replay = ReplayRecord(RecordLines());
-        EXPECT_GT(replay.Captures, 0);
+        EXPECT_GT(CheckEnd(true).Captures, 0u);
         for (uint8_t p = 1; p <= 4; ++p) EXPECT_TRUE(PlayerFinished(p));
     }
 }

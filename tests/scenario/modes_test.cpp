@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "support/golden.h"
+#include "support/rules_oracle.h"
 
 namespace {
 
@@ -84,6 +85,22 @@ TEST(GameModes, RecordedGamesReplayExactly) {
             EXPECT_EQ(CompareWithGolden(ShotPath(run, "board.png"), c.BoardGolden), "");
         }
     }
+}
+
+// Every committed game record keeps the rules: each of its games replays throw by throw.
+TEST(GameModes, CommittedRecordsKeepTheRules) {
+    int records = 0;
+    for (const fs::path& folder : {Scripts, fs::path(RUBAVEC_SOURCE_DIR) / "scripts"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".record") continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ++records;
+            oracle::Replayer replay;
+            EXPECT_EQ(replay.Check(ReadText(entry.path())), "");
+            EXPECT_GT(replay.Totals.Moves, 0u);
+        }
+    }
+    EXPECT_GT(records, 0) << "no records found";
 }
 
 // Player 1 brings all four tokens home; from then on only the computer throws, until it has
