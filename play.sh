@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Builds the game and starts it in a window. Options are passed on (see --help).
+#   ./play.sh --web [PORT]   builds the page instead and serves it on 127.0.0.1 (port 8000)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+if [ "${1:-}" = "--web" ]; then
+    install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    scripts/build-web.sh
+    port="${2:-8000}"
+    echo "The game is at http://127.0.0.1:$port/ (options in the address: ?adapter=ega&seed=5&mute=1)"
+    exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
+fi
 install_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DRUBAVEC_TESTS=OFF >/dev/null
 cmake --build build --target rubavec

@@ -19,3 +19,5 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
     libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps clang libclang-rt-14-dev clang-16
     libclang-rt-16-dev)
+# The page: Debian's emscripten builds it; the end-to-end test drives Debian's Chromium.
+WEB_PACKAGES=(emscripten node-acorn python3 chromium chromium-driver python3-selenium)

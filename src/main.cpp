@@ -13,6 +13,9 @@
 #ifdef RUBAVEC_HAVE_SDL
 #include "platform/sdl/sdl.h"
 #endif
+#ifdef RUBAVEC_HAVE_WEB
+#include "platform/web/web.h"
+#endif
 
 int main(int argc, char** argv) {
     if (const auto code = platform::ParseOptions(argc, argv)) return *code;
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     platform::SetMonoColour(options.Mono);
     platform::SetFixedSeed(options.Seed);
 
-#ifdef RUBAVEC_HAVE_SDL
+#if defined(RUBAVEC_HAVE_SDL) || defined(RUBAVEC_HAVE_WEB)
     const bool headless = options.Headless;
 #else
     const bool headless = true;
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
     } else {
 #ifdef RUBAVEC_HAVE_SDL
         platform::UseSdl();
+#endif
+#ifdef RUBAVEC_HAVE_WEB
+        platform::UseWeb();
 #endif
     }
     // A key script types into the window as it does headless.

@@ -7,27 +7,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/pckeys.h"
 
 namespace platform::sdl {
 
-struct KeyMods {
-    bool Shift = false;
-    bool Ctrl = false;
-    bool Alt = false;    // left Alt
-    bool AltGr = false;  // right Alt: Alt on a US keyboard, a third level on many layouts
-    bool NumLock = false;
-    bool CapsLock = false;
-};
+using platform::KeyMods;
 KeyMods ModsFromSdl(uint16_t mod);
 
-// The character and scan code the BIOS put in its buffer for the key with these modifiers
-// (INT 16h function 0, so the grey keys give 0 rather than 0xE0 as their character); nullopt
-// for a key or combination that gave nothing.
-std::optional<KeyStroke> BiosKey(SDL_Scancode key, KeyMods mods);
-
-// True when the key types a character with these modifiers. Its character then comes from the
-// text the desktop's keyboard layout produced (a typed č), and BiosKey gives its scan code.
-bool TypesText(SDL_Scancode key, KeyMods mods);
+// SDL numbers its scan codes as USB keyboards do, as PcKey does.
+inline std::optional<KeyStroke> BiosKey(SDL_Scancode key, KeyMods mods) {
+    return platform::BiosKey(static_cast<PcKey>(key), mods);
+}
+inline bool TypesText(SDL_Scancode key, KeyMods mods) {
+    return platform::TypesText(static_cast<PcKey>(key), mods);
+}
 
 }  // namespace platform::sdl

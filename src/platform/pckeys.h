@@ -1,0 +1,99 @@
+// What the PC keyboard BIOS gave for each key, whichever keyboard the backend reads. Keys are
+// named by their place on the keyboard, numbered as USB keyboards number them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+enum class PcKey : uint16_t {
+    Unknown = 0,
+    KeyA = 4,
+    KeyZ = 29,
+    Digit1 = 30,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Digit0,
+    Enter,
+    Escape,
+    Backspace,
+    Tab,
+    Space,
+    Minus,
+    Equal,
+    BracketLeft,
+    BracketRight,
+    Backslash,
+    NonUsHash,
+    Semicolon,
+    Quote,
+    Backquote,
+    Comma,
+    Period,
+    Slash,
+    CapsLock,
+    F1,
+    F10 = 67,
+    F11,
+    F12,
+    PrintScreen,
+    ScrollLock,
+    Pause,
+    Insert,
+    Home,
+    PageUp,
+    Delete,
+    End,
+    PageDown,
+    ArrowRight,
+    ArrowLeft,
+    ArrowDown,
+    ArrowUp,
+    NumLock,
+    NumpadDivide,
+    NumpadMultiply,
+    NumpadSubtract,
+    NumpadAdd,
+    NumpadEnter,
+    Numpad1,
+    Numpad2,
+    Numpad3,
+    Numpad4,
+    Numpad5,
+    Numpad6,
+    Numpad7,
+    Numpad8,
+    Numpad9,
+    Numpad0,
+    NumpadDecimal,
+    IntlBackslash,
+};
+
+struct KeyMods {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;    // left Alt
+    bool AltGr = false;  // right Alt: Alt on a US keyboard, a third level on many layouts
+    bool NumLock = false;
+    bool CapsLock = false;
+};
+
+// The character and scan code the BIOS put in its buffer for the key with these modifiers
+// (INT 16h function 0, so the grey keys give 0 rather than 0xE0 as their character); nullopt
+// for a key or combination that gave nothing.
+std::optional<KeyStroke> BiosKey(PcKey key, KeyMods mods);
+
+// True when the key types a character with these modifiers. Its character then comes from the
+// keyboard layout the system uses (a typed č), and BiosKey gives its scan code.
+bool TypesText(PcKey key, KeyMods mods);
+
+}  // namespace platform

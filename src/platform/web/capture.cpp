@@ -1,0 +1,23 @@
+// The page's screenshots: in place of PNG files, a named copy of the canvas that the page
+// keeps (a key script's shot: and --screenshot), for tests to read back.
+#include <emscripten.h>
+
+#include "platform/backend.h"
+#include "platform/png.h"
+
+EM_JS(void, WebCapture, (const char* name), { Rubavec.capture(UTF8ToString(name)); });
+
+namespace platform {
+
+// The frame is drawn on the canvas first, so the copy shows the screen at this moment.
+bool SavePng(const Framebuffer& framebuffer, const std::string& path) {
+    CurrentBackend().Present(framebuffer);
+    WebCapture(path.c_str());
+    return true;
+}
+
+bool LoadPng(const std::string&, Framebuffer&) {
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,356 @@
+// The page around the program: fetches its files, turns the address's query into its options,
+// and gives it the canvas, the keyboard, the mouse, the touch screen and Web Audio.
+'use strict';
+
+const Rubavec = (() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const text = document.getElementById('text');
+  const query = new URLSearchParams(location.search);
+  const started = performance.now();
+  let fixedScale = 0;
+  let ended = false;
+
+  // Lines of the program's console and the page's own messages, shown over the canvas.
+  function show(line) {
+    text.textContent += line + '\n';
+  }
+
+  // --- Display: the frame at its own size, scaled by whole steps; 4:3 for 350 and 348 lines.
+  function shownHeight(width, height) {
+    return height === 350 || height === 348 ? width * 3 / 4 : height;
+  }
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = canvas.width;
+    const height = shownHeight(width, canvas.height);
+    const roomX = window.innerWidth * ratio, roomY = window.innerHeight * ratio;
+    let scale = fixedScale || Math.max(1, Math.floor(Math.min(roomX / width, roomY / height)));
+    if (!fixedScale && (width > roomX || height > roomY)) scale = Math.min(roomX / width, roomY / height);
+    canvas.style.width = width * scale / ratio + 'px';
+    canvas.style.height = height * scale / ratio + 'px';
+  }
+
+  function openDisplay(width, height) {
+    canvas.width = width;
+    canvas.height = height;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    fit();
+    canvas.focus();
+  }
+
+  let firstFrame = 0;
+  function drawRows(rgba, width, top, rows) {
+    const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
+    context.putImageData(image, 0, top);
+    if (!firstFrame) firstFrame = performance.now();
+  }
+
+  const captures = {};
+  function capture(name) {
+    captures[name] = context.getImageData(0, 0, canvas.width, canvas.height);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen();
+    }
+  }
+
+  // --- Time: the program's waits; input ends a wait for input early.
+  let wakeForInput = null;
+  function sleep(ms, untilInput, wakeUp) {
+    let done = false;
+    const wake = () => {
+      if (done) return;
+      done = true;
+      wakeForInput = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    const timer = setTimeout(wake, ms);
+    if (untilInput) wakeForInput = wake;
+  }
+  function inputCame() {
+    if (wakeForInput) setTimeout(wakeForInput, 0);
+  }
+
+  // --- Sound: the speaker as a square wave, audible once a key or a tap allowed it.
+  let audio = null, oscillator = null, gain = null, hzNow = 0;
+  const tones = [];
+  const Loudness = 0.08;
+  function unlockAudio() {
+    if (!audio) {
+      const AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContext) return;
+      audio = new AudioContext();
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      gain = audio.createGain();
+      gain.gain.value = 0;
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.start();
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+  function speaker(hz) {
+    hzNow = hz;
+    const entry = { time: performance.now() - started, hz: hz, scheduled: false };
+    tones.push(entry);
+    if (!audio) return;
+    const at = audio.currentTime;
+    if (hz) oscillator.frequency.setValueAtTime(hz, at);
+    gain.gain.setValueAtTime(hz ? Loudness : 0, at);
+    entry.scheduled = true;
+  }
+
+  // --- Keyboard: the key's place and the layout's character; the page keeps the keys.
+  function modifierBits(event) {
+    const altGr = event.getModifierState && event.getModifierState('AltGraph');
+    let bits = 0;
+    if (event.shiftKey) bits |= 1;
+    if (event.ctrlKey && !altGr) bits |= 2;
+    if (event.altKey && !altGr) bits |= 4;
+    if (altGr) bits |= 8;
+    if (event.getModifierState && event.getModifierState('NumLock')) bits |= 16;
+    if (event.getModifierState && event.getModifierState('CapsLock')) bits |= 32;
+    return bits;
+  }
+  // Keys left to the browser: reload, its own fullscreen, its tools, and Ctrl with a letter.
+  function browserKey(event) {
+    if (['F5', 'F11', 'F12'].includes(event.code)) return true;
+    return (event.ctrlKey || event.metaKey) && /^(Key|Digit)|^(Minus|Equal)$/.test(event.code);
+  }
+  function keyDown(event) {
+    unlockAudio();
+    if (ended || !running) return;
+    if (event.code === 'Enter' && event.altKey) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (!browserKey(event)) event.preventDefault();
+    const chars = [...event.key];
+    const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
+    Module.ccall('rubavec_key', null, ['string', 'number', 'number'],
+                 [event.code, character, modifierBits(event)]);
+    inputCame();
+  }
+
+  // --- Mouse and touch: motion in mickeys, one per emulated pixel the pointer crosses.
+  let lastX = null, lastY = null, restX = 0, restY = 0;
+  function move(x, y) {
+    if (lastX !== null) {
+      const box = canvas.getBoundingClientRect();
+      restX += (x - lastX) * canvas.width / box.width;
+      restY += (y - lastY) * canvas.height / box.height;
+      const dx = Math.trunc(restX), dy = Math.trunc(restY);
+      restX -= dx;
+      restY -= dy;
+      if ((dx || dy) && running) {
+        Module._rubavec_motion(dx, dy);
+        inputCame();
+      }
+    }
+    lastX = x;
+    lastY = y;
+  }
+  function buttons(bits) {
+    if (!running) return;
+    Module._rubavec_buttons(bits);
+    inputCame();
+  }
+
+  // A tap is a left click, a two-finger tap a right click, a drag moves the mouse.
+  const touches = new Map();
+  let gesture = null;
+  const TapSlop = 10;
+  function touchDown(event) {
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    if (!gesture) {
+      gesture = { fingers: 0, moved: false, x: event.clientX, y: event.clientY };
+      lastX = event.clientX;
+      lastY = event.clientY;
+    }
+    gesture.fingers = Math.max(gesture.fingers, touches.size);
+  }
+  function touchMove(event) {
+    if (!touches.has(event.pointerId)) return;
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    if (Math.hypot(event.clientX - gesture.x, event.clientY - gesture.y) > TapSlop) gesture.moved = true;
+    if (touches.size === 1) move(event.clientX, event.clientY);
+  }
+  function touchUp(event) {
+    if (!touches.delete(event.pointerId) || touches.size) return;
+    unlockAudio();
+    if (!gesture.moved) {
+      const bit = gesture.fingers >= 2 ? 2 : 1;
+      buttons(bit);
+      buttons(0);
+    }
+    gesture = null;
+  }
+
+  function listen() {
+    window.addEventListener('keydown', keyDown);
+    window.addEventListener('resize', fit);
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    canvas.addEventListener('pointerenter', (event) => {
+      if (event.pointerType !== 'touch') lastX = lastY = null;
+    });
+    canvas.addEventListener('pointermove', (event) => {
+      if (event.pointerType === 'touch') {
+        touchMove(event);
+      } else {
+        move(event.clientX, event.clientY);
+      }
+    });
+    canvas.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      canvas.focus();
+      if (event.pointerType === 'touch') {
+        touchDown(event);
+        return;
+      }
+      unlockAudio();
+      canvas.setPointerCapture(event.pointerId);
+      buttons(event.buttons & 7);
+    });
+    const up = (event) => {
+      if (event.pointerType === 'touch') {
+        touchUp(event);
+      } else {
+        buttons(event.buttons & 7);
+      }
+    };
+    canvas.addEventListener('pointerup', up);
+    canvas.addEventListener('pointercancel', up);
+    window.addEventListener('blur', () => buttons(0));
+  }
+
+  // --- Options: ?adapter=herc&seed=5&mute=1 become the program's --adapter=herc --seed=5 --mute.
+  const Flags = ['mute', 'fullscreen'];
+  const RecordFile = 'record.txt';
+  function optionArguments() {
+    const args = [];
+    for (const [name, value] of query) {
+      if (name === 'keys' || name === 'record') continue;
+      if (Flags.includes(name)) {
+        if (value === '1' || value === '') args.push('--' + name);
+        else if (value !== '0') args.push('--' + name + '=' + value);
+        continue;
+      }
+      if (name === 'scale' && /^[0-9]+$/.test(value)) fixedScale = Number(value);
+      args.push('--' + name + '=' + value);
+    }
+    if (query.get('record') === '1') args.push('--record=' + RecordFile);
+    if (query.has('keys')) args.push('--keys=' + fileName(query.get('keys')));
+    return args;
+  }
+  function fileName(path) {
+    return 'script-' + path.replace(/[^A-Za-z0-9._-]/g, '_');
+  }
+
+  async function fetchFile(path) {
+    try {
+      const response = await fetch(path);
+      if (!response.ok) return { error: 'HTTP ' + response.status };
+      return { data: new Uint8Array(await response.arrayBuffer()) };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  }
+
+  // --- The end: the program's exit, or its crash, and the offer to start again.
+  function finish(message) {
+    if (ended) return;
+    ended = true;
+    running = false;
+    speaker(0);
+    const record = document.getElementById('record');
+    try {
+      record.textContent = readRecord();
+    } catch (error) {
+      record.textContent = '';
+    }
+    document.getElementById('end-message').textContent = message;
+    document.getElementById('end').style.display = 'flex';
+    document.getElementById('again').focus();
+  }
+  function readRecord() {
+    if (!Module.FS) return '';
+    try {
+      return Module.FS.readFile(RecordFile, { encoding: 'utf8' });
+    } catch (error) {
+      return '';
+    }
+  }
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  let running = false;
+  window.Module = {
+    arguments: [],
+    print: (line) => {
+      show(line);
+      console.log(line);
+    },
+    printErr: (line) => {
+      if (/^Try 'rubavec --help'/.test(line)) line = 'Volby se zadávají v adrese stránky, například ?adapter=ega&seed=5&mute=1';
+      show(line);
+      console.error(line);
+    },
+    onExit: (code) => {
+      if (code === 0) finish('Hra skončila.');
+      else finish('Program skončil s kódem ' + code + '.');
+    },
+    onAbort: (what) => finish('Program havaroval: ' + what),
+    preRun: [],
+  };
+
+  async function start() {
+    const args = optionArguments();
+    const files = {};
+    for (const name of ['FONTCS.EGA', 'RUBAVEC.HLP']) {
+      const file = await fetchFile(name);
+      // A missing data file is left to the program, which says so itself.
+      if (file.data) files[name] = file.data;
+    }
+    if (query.has('keys')) {
+      const path = query.get('keys');
+      const file = await fetchFile(path);
+      if (!file.data) {
+        show("rubavec: cannot fetch the key script '" + path + "' (" + file.error + ')');
+        finish('Program nebyl spuštěn.');
+        return;
+      }
+      files[fileName(path)] = file.data;
+    }
+    Module.arguments = args;
+    Module.preRun.push(() => {
+      // No console input: a question on the console gets the end of input.
+      Module.FS.init(() => null, null, null);
+      for (const [name, data] of Object.entries(files)) Module.FS.writeFile(name, data);
+    });
+    running = true;
+    listen();
+    const script = document.createElement('script');
+    script.src = 'rubavec.js';
+    script.onerror = () => {
+      show("rubavec: cannot load the program 'rubavec.js'");
+      finish('Program nebyl spuštěn.');
+    };
+    document.body.appendChild(script);
+  }
+
+  start();
+  return {
+    openDisplay, drawRows, capture, speaker, sleep,
+    // For tests and measurements.
+    captures, tones, readRecord,
+    state: () => ({ ended, running, firstFrame, started, text: text.textContent }),
+  };
+})();

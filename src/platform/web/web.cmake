@@ -1,0 +1,46 @@
+# The browser build (emcmake cmake -B build-web): the page in build-web/page/, a folder of
+# static files, and a headless program for node (build-web/rubavec-node.js) for measurements.
+file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+add_library(rubavec_web STATIC ${web_sources})
+target_link_libraries(rubavec_web PUBLIC rubavec_platform)
+
+set(web_page ${CMAKE_BINARY_DIR}/page)
+target_link_libraries(rubavec PRIVATE rubavec_web)
+target_compile_definitions(rubavec PRIVATE RUBAVEC_HAVE_WEB=1)
+# Calls that can reach a wait are made resumable. The C++ library's streams, strings and
+# formatting never wait, though they call through pointers, so they are left as they are: that
+# halves the program's size.
+set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
+    "std::__2::ctype*" "std::__2::num_*" "std::__2::codecvt*" "std::__2::__stdoutbuf*"
+    "std::__2::__stdinbuf*" "std::__2::money*" "std::__2::time_*" "std::__2::collate*"
+    "std::__2::messages*" "std::__2::__num*" "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
+list(JOIN web_never_wait "\",\"" web_never_wait)
+target_link_options(rubavec PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
+    "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]"
+    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=["FS","ccall"])
+set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
+
+# The page's own files and the game's two data files go beside the program.
+set(page_files index.html page.js)
+set(page_outputs)
+foreach(file ${page_files})
+    add_custom_command(OUTPUT ${web_page}/${file}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/platform/web/page/${file} ${web_page}/${file}
+        DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/${file})
+    list(APPEND page_outputs ${web_page}/${file})
+endforeach()
+foreach(file FONTCS.EGA RUBAVEC.HLP)
+    add_custom_command(OUTPUT ${web_page}/${file}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${file} ${web_page}/${file}
+        DEPENDS ${CMAKE_SOURCE_DIR}/data/${file})
+    list(APPEND page_outputs ${web_page}/${file})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${page_outputs})
+
+# The same program, headless, for node: it reads the real files of the working directory.
+add_executable(rubavec-node src/main.cpp)
+target_link_libraries(rubavec-node PRIVATE rubavec_game rubavec_web)
+target_link_options(rubavec-node PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1)
+set_target_properties(rubavec-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,189 @@
+#include "platform/web/web.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/mouse.h"
+#include "platform/options.h"
+#include "platform/pckeys.h"
+#include "platform/png.h"
+#include "platform/web/keycodes.h"
+
+// The page's script (page.js) defines the Rubavec object these call.
+EM_JS(void, WebOpenDisplay, (int width, int height), { Rubavec.openDisplay(width, height); });
+EM_JS(void, WebDrawRows, (const uint32_t* pixels, int width, int top, int rows),
+      { Rubavec.drawRows(HEAPU8.subarray(pixels, pixels + width * rows * 4), width, top, rows); });
+EM_JS(void, WebSpeaker, (int hz), { Rubavec.speaker(hz); });
+// Sleeps ms milliseconds in the browser; with untilInput, input wakes it early.
+EM_JS(void, WebSleep, (int ms, int untilInput),
+      { Asyncify.handleSleep(function(wakeUp) { Rubavec.sleep(ms, untilInput, wakeUp); }); });
+
+namespace platform {
+
+namespace {
+
+// Polls of a program waiting for a key are paced in batches: they return at once until they
+// are this far ahead of the clock, then one sleep catches up, so the page wakes about as
+// often as the display refreshes rather than a thousand times a second.
+constexpr double PollBatchMs = RefreshMs;
+// However busy the program, the page gets a turn this often, so the tab stays responsive.
+constexpr double LongestTurnMs = 100;
+// A press or release is held for this many input polls and milliseconds before the next
+// change of the buttons, so that the program sees even the shortest click.
+constexpr int HoldPumps = 4;
+constexpr double HoldMs = 20;
+
+class WebBackend final : public Backend {
+  public:
+    WebBackend() : started_(emscripten_get_now()), lastTurn_(started_) {}
+
+    bool OpenDisplay(const Framebuffer& framebuffer) override {
+        WebOpenDisplay(framebuffer.Width, framebuffer.Height);
+        shown_.clear();
+        return true;
+    }
+    void CloseDisplay() override { shown_.clear(); }
+    void Present(const Framebuffer& framebuffer) override;
+    uint32_t Ticks() override { return static_cast<uint32_t>(emscripten_get_now() - started_); }
+    void Wait(uint32_t ms, WaitKind kind) override;
+    void Pump() override;
+    void Speaker(uint16_t hz) override { WebSpeaker(hz); }
+    void Shutdown() override;
+
+    void QueueButtons(uint16_t buttons) { buttons_.push_back(buttons); }
+
+  private:
+    void Sleep(double ms, bool untilInput);
+    void DeliverButtons();
+
+    double started_;
+    double lastTurn_;
+    double pollsDue_ = 0;
+    std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
+    std::vector<uint32_t> rgba_;
+    std::deque<uint16_t> buttons_;  // button changes not yet given to the mouse
+    int heldPumps_ = 0;
+    double heldSince_ = 0;
+    bool screenshotWritten_ = false;
+};
+
+WebBackend* Current = nullptr;
+
+// Draws on the canvas the rows that changed since the last present, as RGBA pixels.
+void WebBackend::Present(const Framebuffer& framebuffer) {
+    const int width = framebuffer.Width;
+    const int height = framebuffer.Height;
+    const std::vector<uint8_t>& pixels = framebuffer.Pixels;
+    int top = 0, bottom = height;
+    if (shown_.size() == pixels.size()) {
+        const auto rowSame = [&](int y) {
+            return std::equal(pixels.begin() + y * width, pixels.begin() + (y + 1) * width,
+                              shown_.begin() + y * width);
+        };
+        while (top < height && rowSame(top)) ++top;
+        if (top == height) return;
+        while (bottom > top && rowSame(bottom - 1)) --bottom;
+    }
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const Rgb c = framebuffer.Planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
+        colours[i] =
+            0xFF000000u | static_cast<uint32_t>(c.B) << 16 | static_cast<uint32_t>(c.G) << 8 | c.R;
+    }
+    const size_t first = static_cast<size_t>(top) * width;
+    const size_t count = static_cast<size_t>(bottom - top) * width;
+    rgba_.resize(count);
+    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[pixels[first + i]];
+    WebDrawRows(rgba_.data(), width, top, bottom - top);
+    shown_ = pixels;
+}
+
+void WebBackend::Sleep(double ms, bool untilInput) {
+    WebSleep(static_cast<int>(std::max(0.0, ms)), untilInput ? 1 : 0);
+    lastTurn_ = emscripten_get_now();
+}
+
+void WebBackend::Wait(uint32_t ms, WaitKind kind) {
+    const double now = emscripten_get_now();
+    if (kind == WaitKind::Poll && ms <= 1) {
+        pollsDue_ = std::max(pollsDue_, now) + ms;
+        if (pollsDue_ - now >= PollBatchMs) {
+            Sleep(pollsDue_ - now, true);
+        } else if (now - lastTurn_ >= LongestTurnMs) {
+            Sleep(0, false);
+        }
+        return;
+    }
+    Sleep(ms, false);
+    pollsDue_ = emscripten_get_now();
+}
+
+void WebBackend::Pump() {
+    DeliverButtons();
+    PumpKeyScript(Ticks());
+    if (emscripten_get_now() - lastTurn_ >= LongestTurnMs) Sleep(0, false);
+}
+
+// Gives the mouse the next change of its buttons once the last one was held long enough.
+void WebBackend::DeliverButtons() {
+    ++heldPumps_;
+    if (buttons_.empty()) return;
+    const double now = emscripten_get_now();
+    if (heldPumps_ < HoldPumps || now - heldSince_ < HoldMs) return;
+    SetMouseButtons(buttons_.front());
+    buttons_.pop_front();
+    heldPumps_ = 0;
+    heldSince_ = now;
+}
+
+void WebBackend::Shutdown() {
+    WebSpeaker(0);
+    if (!Settings.Screenshot.empty() && !screenshotWritten_) {
+        screenshotWritten_ = true;
+        SavePng(Display, Settings.Screenshot);
+    }
+}
+
+}  // namespace
+
+void UseWeb() {
+    auto backend = std::make_unique<WebBackend>();
+    Current = backend.get();
+    SetBackend(std::move(backend));
+}
+
+}  // namespace platform
+
+// Input from the page's event handlers; they run between the program's turns.
+extern "C" {
+
+// A key press: its KeyboardEvent.code, the character its key names (0 for none) and the
+// modifier bits (1 Shift, 2 Ctrl, 4 left Alt, 8 AltGr, 16 NumLock, 32 CapsLock).
+EMSCRIPTEN_KEEPALIVE void rubavec_key(const char* code, int character, int modifiers) {
+    using namespace platform;
+    const KeyMods mods{(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
+                       (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
+    if (const auto stroke = web::TranslateKey(web::KeyFromCode(code), mods, character))
+        PushBiosKey(stroke->Char, stroke->Scan);
+}
+
+EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
+    platform::AddMouseMotion(dx, dy);
+}
+
+EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {
+    if (platform::Current) platform::Current->QueueButtons(static_cast<uint16_t>(buttons & 7));
+}
+
+}  // extern "C"
