@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -39,10 +38,6 @@ namespace {
 constexpr double PollBatchMs = RefreshMs;
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
-// A press or release is held for this many input polls and milliseconds before the next
-// change of the buttons, so that the program sees even the shortest click.
-constexpr int HoldPumps = 4;
-constexpr double HoldMs = 20;
 
 class WebBackend final : public Backend {
   public:
@@ -61,24 +56,16 @@ class WebBackend final : public Backend {
     void Speaker(uint16_t hz) override { WebSpeaker(hz); }
     void Shutdown() override;
 
-    void QueueButtons(uint16_t buttons) { buttons_.push_back(buttons); }
-
   private:
     void Sleep(double ms, bool untilInput);
-    void DeliverButtons();
 
     double started_;
     double lastTurn_;
     double pollsDue_ = 0;
     std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
     std::vector<uint32_t> rgba_;
-    std::deque<uint16_t> buttons_;  // button changes not yet given to the mouse
-    int heldPumps_ = 0;
-    double heldSince_ = 0;
     bool screenshotWritten_ = false;
 };
-
-WebBackend* Current = nullptr;
 
 // Draws on the canvas the rows that changed since the last present, as RGBA pixels.
 void WebBackend::Present(const Framebuffer& framebuffer) {
@@ -130,21 +117,8 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
 }
 
 void WebBackend::Pump() {
-    DeliverButtons();
     PumpKeyScript(Ticks());
     if (emscripten_get_now() - lastTurn_ >= LongestTurnMs) Sleep(0, false);
-}
-
-// Gives the mouse the next change of its buttons once the last one was held long enough.
-void WebBackend::DeliverButtons() {
-    ++heldPumps_;
-    if (buttons_.empty()) return;
-    const double now = emscripten_get_now();
-    if (heldPumps_ < HoldPumps || now - heldSince_ < HoldMs) return;
-    SetMouseButtons(buttons_.front());
-    buttons_.pop_front();
-    heldPumps_ = 0;
-    heldSince_ = now;
 }
 
 void WebBackend::Shutdown() {
@@ -158,9 +132,7 @@ void WebBackend::Shutdown() {
 }  // namespace
 
 void UseWeb() {
-    auto backend = std::make_unique<WebBackend>();
-    Current = backend.get();
-    SetBackend(std::move(backend));
+    SetBackend(std::make_unique<WebBackend>());
 }
 
 }  // namespace platform
@@ -183,7 +155,7 @@ EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {
-    if (platform::Current) platform::Current->QueueButtons(static_cast<uint16_t>(buttons & 7));
+    platform::SetMouseButtons(static_cast<uint16_t>(buttons & 7));
 }
 
 }  // extern "C"
