@@ -1,7 +1,10 @@
 // Whole demo games played headless in virtual time, and the drawing of the board.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "game/board.h"
 #include "game/drawboard.h"
@@ -40,15 +43,18 @@ void StartDemo(uint32_t seed) {
     game::NewGame();
 }
 
-// One demo game from set-up to its end; the counters give what a game holds.
+// One demo game from set-up to its end; the counters give what a game holds. A new seed for
+// each game, or the same one for every game when the benchmark's argument names it.
 void DemoGame(benchmark::State& state) {
     StartScreen();
+    const auto fixedSeed = static_cast<uint32_t>(state.range(0));
     uint32_t seed = 0;
     uint64_t virtualMs = 0, tones = 0;
     for (auto _ : state) {
         const uint32_t start = platform::headless::Headless.Now;
         platform::headless::Headless.ToneLog.clear();
-        StartDemo(++seed);
+        seed = fixedSeed != 0 ? fixedSeed : seed + 1;
+        StartDemo(seed);
         game::PlayGame();
         virtualMs += platform::headless::Headless.Now - start;
         tones += platform::headless::Headless.ToneLog.size() / 2;
@@ -61,7 +67,77 @@ void DemoGame(benchmark::State& state) {
     screen::CloseScreen();
     platform::SetFixedSeed(std::nullopt);
 }
-BENCHMARK(DemoGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(DemoGame)->ArgName("seed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor for DemoGame/seed:1: the pixel work of that game's drawing done as plain loops
+// over a 640 x 480 screen of bytes, with no kernel, clipping or text driver between. The counts
+// are the calls the game makes (counted with callgrind): die faces of nine text cells, die
+// windows saved, cleared and put back, tokens drawn (box saved, two ellipses filled) and
+// erased, and the exclusive-or flashes of a capture (20 bars of 14 rows by 21 cells).
+constexpr int FloorFaces = 14'260, FloorWindows = 460, FloorTokenDraws = 1'202,
+              FloorTokenErases = 1'186, FloorFlashBars = 400;
+
+// Rows of an ellipse as spans: half widths for rows -ry..ry.
+void FillEllipseSpans(std::vector<uint8_t>& screen, int xc, int yc, int rx, int ry,
+                      uint8_t colour) {
+    for (int dy = -ry; dy <= ry; ++dy) {
+        const int half = static_cast<int>(rx * std::sqrt(1.0 - double(dy * dy) / (ry * ry)));
+        std::memset(&screen[static_cast<size_t>(yc + dy) * 640 + xc - half], colour,
+                    static_cast<size_t>(2 * half + 1));
+    }
+}
+
+void PlainLoopFloor(benchmark::State& state) {
+    std::vector<uint8_t> screen(640 * 480, 1), saved(640 * 480);
+    uint8_t glyph[14];
+    for (int r = 0; r < 14; ++r) glyph[r] = static_cast<uint8_t>(0x3C << (r & 1));
+    uint64_t spread[256];
+    for (int b = 0; b < 256; ++b) {
+        spread[b] = 0;
+        for (int k = 0; k < 8; ++k)
+            if ((b >> (7 - k)) & 1) spread[b] |= uint64_t{1} << (8 * k);
+    }
+    auto copyBox = [](const uint8_t* from, uint8_t* to, int x, int y, int w, int h) {
+        for (int r = 0; r < h; ++r) {
+            const size_t at = static_cast<size_t>(y + r) * 640 + x;
+            std::memcpy(to + at, from + at, static_cast<size_t>(w));
+        }
+    };
+    for (auto _ : state) {
+        for (int face = 0; face < FloorFaces; ++face) {
+            for (int cell = 0; cell < 9; ++cell) {
+                uint8_t* out = &screen[static_cast<size_t>(100 + 14 * (cell / 3)) * 640 + 200 +
+                                       8 * (cell % 3)];
+                const uint8_t bits = static_cast<uint8_t>(face + cell);
+                for (int r = 0; r < 14; ++r, out += 640) {
+                    const uint64_t pixels = 0x0909090909090909 ^ spread[glyph[r] ^ bits] * 6;
+                    std::memcpy(out, &pixels, 8);
+                }
+            }
+        }
+        for (int w = 0; w < FloorWindows; ++w) {
+            copyBox(screen.data(), saved.data(), 192, 86, 72, 126);
+            for (int r = 0; r < 126; ++r) std::memset(&screen[(86 + r) * 640 + 192], 9, 72);
+            copyBox(saved.data(), screen.data(), 192, 86, 72, 126);
+        }
+        for (int t = 0; t < FloorTokenDraws; ++t) {
+            copyBox(screen.data(), saved.data(), 291, 180, 19, 27);
+            FillEllipseSpans(screen, 300, 200, 9, 6, 14);
+            FillEllipseSpans(screen, 300, 189, 5, 8, 14);
+        }
+        for (int t = 0; t < FloorTokenErases; ++t)
+            copyBox(saved.data(), screen.data(), 291, 180, 19, 27);
+        for (int bar = 0; bar < FloorFlashBars; ++bar) {
+            for (int r = 0; r < 14; ++r) {
+                uint8_t* row = &screen[static_cast<size_t>(r) * 640];
+                for (int x = 0; x < 21 * 8; ++x) row[x] ^= 15;
+            }
+        }
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PlainLoopFloor)->Unit(benchmark::kMillisecond);
 
 void DrawBoardOnce(benchmark::State& state) {
     StartScreen();

@@ -16,7 +16,7 @@ uint32_t LastPresent = 0;
 void PresentFrame() {
     Backend& backend = CurrentBackend();
     backend.Present(Display);
-    Display.Dirty = false;
+    MarkPresented(Display);
     Presented = true;
     LastPresent = backend.Ticks();
 }

@@ -50,6 +50,19 @@ constexpr uint16_t UserBitLn = 4;
 
 }  // namespace
 
+PixelRect ChangedArea(const Framebuffer& framebuffer) {
+    const PixelRect whole{0, 0, framebuffer.Width - 1, framebuffer.Height - 1};
+    const PixelRect& c = framebuffer.Changed;
+    if (c.X1 > c.X2 || c.Y1 > c.Y2) return framebuffer.Dirty ? whole : PixelRect{};
+    return {std::max(c.X1, 0), std::max(c.Y1, 0), std::min(c.X2, whole.X2),
+            std::min(c.Y2, whole.Y2)};
+}
+
+void MarkPresented(Framebuffer& framebuffer) {
+    framebuffer.Dirty = false;
+    framebuffer.Changed = {};
+}
+
 namespace graph {
 
 KernelState Kernel;
@@ -108,7 +121,8 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view) {
     Display.Height = adapter->Height;
     Display.Planes = adapter->Planes;
     Display.Pixels.assign(static_cast<size_t>(adapter->Width) * adapter->Height, 0);
-    Display.Dirty = true;
+    Display.Changed = {};
+    graph::MarkChanged(0, 0, Display.Width - 1, Display.Height - 1);
     if (!CurrentBackend().OpenDisplay(Display)) {
         Kernel.Current = nullptr;
         Kernel.Result = grNotDetected;
@@ -138,7 +152,7 @@ void SetGraphMode(int16_t mode) {
         return;
     }
     std::fill(Display.Pixels.begin(), Display.Pixels.end(), 0);
-    Display.Dirty = true;
+    graph::MarkChanged(0, 0, Display.Width - 1, Display.Height - 1);
     const int16_t detected = Kernel.Detected;
     const Adapter* current = Kernel.Current;
     const int16_t result = Kernel.Result;
@@ -215,6 +229,70 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
     const int ax = Kernel.View.X1 + x, ay = Kernel.View.Y1 + y;
     if (!graph::Inside(graph::ClipRect(), ax, ay)) return;
     graph::Store(ax, ay, graph::PixelValue(colour));
+}
+
+namespace {
+
+// The bitmap's rows inside the clip rectangle, eight pixels at a time where all eight are
+// inside; opaque rows also put the clear bits in background. The display counts as drawn
+// exactly when the bar and the glyph drawn one after the other would change a pixel.
+void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t value,
+                uint8_t background, bool opaque) {
+    const graph::Rect clip = graph::ClipRect();
+    const int left = Kernel.View.X1 + x, top = Kernel.View.Y1 + y;
+    const int r0 = std::max(0, clip.Y1 - top);
+    const int r1 = std::min(static_cast<int>(rows.size()) - 1, clip.Y2 - top);
+    const int c0 = std::max(0, clip.X1 - left), c1 = std::min(7, clip.X2 - left);
+    if (r0 > r1 || c0 > c1) return;
+    const bool whole = c0 == 0 && c1 == 7;
+    uint64_t differ = 0;
+    if (whole && opaque) {
+        const uint64_t back = graph::LowBits * background;
+        const uint64_t lit = static_cast<uint64_t>(value ^ background);
+        uint8_t anyBits = 0;
+        uint8_t* out = &graph::PixelAt(left, top + r0);
+        for (int r = r0; r <= r1; ++r, out += Display.Width) {
+            const uint8_t bits = rows[static_cast<size_t>(r)];
+            differ |= graph::Load8(out) ^ back;
+            anyBits |= bits;
+            graph::Store8(out, back ^ graph::SpreadTable[bits] * lit);
+        }
+        if (anyBits != 0) differ |= lit;
+        if (differ != 0) graph::MarkChanged(left, top + r0, left + 7, top + r1);
+        return;
+    }
+    for (int r = r0; r <= r1; ++r) {
+        uint8_t* row = &graph::PixelAt(0, top + r);
+        const uint8_t bits = rows[static_cast<size_t>(r)];
+        if (whole) {
+            const uint64_t old = graph::Load8(row + left);
+            const uint64_t mask = graph::SpreadTable[bits] * 0xFF;
+            const uint64_t pixels = (old & ~mask) | graph::SpreadBits(bits, value, 0);
+            differ |= old ^ pixels;
+            graph::Store8(row + left, pixels);
+            continue;
+        }
+        for (int c = c0; c <= c1; ++c) {
+            const bool set = (bits >> (7 - c)) & 1;
+            if (!set && !opaque) continue;
+            if (opaque) differ |= row[left + c] ^ background;
+            const uint8_t pixel = set ? value : background;
+            differ |= opaque ? (pixel ^ background) : (row[left + c] ^ pixel);
+            row[left + c] = pixel;
+        }
+    }
+    if (differ != 0) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
+}
+
+}  // namespace
+
+void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour) {
+    PutBitRows(x, y, rows, graph::PixelValue(colour), 0, false);
+}
+
+void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
+             uint16_t background) {
+    PutBitRows(x, y, rows, graph::PixelValue(colour), graph::PixelValue(background), true);
 }
 
 uint16_t GetPixel(int16_t x, int16_t y) {

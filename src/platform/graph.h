@@ -84,6 +84,11 @@ struct Adapter {
 const Adapter* FindAdapter(int16_t driver);
 const Adapter* FindAdapter(std::string_view name);
 
+// Absolute pixel rectangle, corners included; empty when X1 > X2 or Y1 > Y2.
+struct PixelRect {
+    int X1 = 0, Y1 = 0, X2 = -1, Y2 = -1;
+};
+
 // The screen memory: one colour index per pixel. On two-colour modes pixels hold 0 or 1.
 struct Framebuffer {
     int Width = 0;
@@ -91,8 +96,16 @@ struct Framebuffer {
     int Planes = 4;
     std::vector<uint8_t> Pixels;
     bool Dirty = false;  // drawn since the backend last presented it
+    // Holds every pixel the kernel changed since the last present (it may hold more).
+    PixelRect Changed = {};
 };
 extern Framebuffer Display;
+
+// What a present must show again: the changed rectangle within the frame, or the whole frame
+// when the frame is dirty without one (its pixels were set from outside the kernel).
+PixelRect ChangedArea(const Framebuffer& framebuffer);
+// Marks the frame as shown: not dirty, nothing changed.
+void MarkPresented(Framebuffer& framebuffer);
 
 // Adapter found by detection (InitGraph with driver 0); set from --adapter, VGA by default.
 void SetDetectedAdapter(int16_t driver);
@@ -144,6 +157,14 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);
+
+// An 8-pixel-wide bitmap with its top-left corner at (x, y), one byte per pixel row, the
+// leftmost pixel in the top bit, clipped as PutPixel is. DrawBits puts the set bits in colour
+// and leaves the rest; PutBits also puts the clear bits in background, as a glyph drawn over
+// a solid bar of that colour.
+void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour);
+void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
+             uint16_t background);
 
 // The red, green, blue of each of the 16 palette colours, and of lit pixels on two-colour modes.
 struct Rgb {

@@ -30,29 +30,35 @@ constexpr uint8_t FillPatterns[12][8] = {
 using graph::Kernel;
 using graph::Rect;
 
-// Fills the absolute span x1..x2 of row y (already clipped) with the fill pattern.
-void FillSpan(int x1, int x2, int y) {
-    const uint8_t bits = FillPatterns[Kernel.FillPattern][y & 7];
-    const uint8_t lit = graph::PixelValue(Kernel.FillColour);
-    uint8_t values[8];
-    for (int k = 0; k < 8; ++k) values[k] = (bits >> (7 - k)) & 1 ? lit : 0;
+// The fill pattern's row for absolute row y as eight pixels, pixel x & 7 in byte x & 7.
+uint64_t PatternRow(int y) {
+    return graph::SpreadBits(FillPatterns[Kernel.FillPattern][y & 7],
+                             graph::PixelValue(Kernel.FillColour), 0);
+}
+
+// Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
+// pixel changed.
+bool FillRow(int x1, int x2, int y, uint64_t pattern) {
     uint8_t* row = &graph::PixelAt(0, y);
-    bool changed = false;
+    uint64_t differ = 0;
     int x = x1;
-    for (; x <= x2 && (x & 7) != 0; ++x) {
-        changed |= row[x] != values[x & 7];
-        row[x] = values[x & 7];
-    }
+    auto one = [&](int px) {
+        const auto value = static_cast<uint8_t>(pattern >> (8 * (px & 7)));
+        differ |= row[px] ^ value;
+        row[px] = value;
+    };
+    for (; x <= x2 && (x & 7) != 0; ++x) one(x);
     // Whole groups of eight pixels start where the pattern starts.
     for (; x + 7 <= x2; x += 8) {
-        changed |= std::memcmp(row + x, values, 8) != 0;
-        std::memcpy(row + x, values, 8);
+        differ |= graph::Load8(row + x) ^ pattern;
+        graph::Store8(row + x, pattern);
     }
-    for (; x <= x2; ++x) {
-        changed |= row[x] != values[x & 7];
-        row[x] = values[x & 7];
-    }
-    if (changed) Display.Dirty = true;
+    for (; x <= x2; ++x) one(x);
+    return differ != 0;
+}
+
+void FillSpan(int x1, int x2, int y) {
+    if (FillRow(x1, x2, y, PatternRow(y))) graph::MarkChanged(x1, y, x2, y);
 }
 
 bool Empty(const Rect& r) {
@@ -69,7 +75,7 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
     }
     top = std::max(top, clip.Y1);
     bottom = std::min(bottom, clip.Y2);
-    std::vector<double> crossings;
+    static std::vector<double> crossings;  // kept between calls: no allocation per polygon
     for (int y = top; y <= bottom; ++y) {
         crossings.clear();
         // Each edge counts for the rows from its upper end up to, not including, its lower end.
@@ -120,7 +126,11 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
                  std::min(ox + std::max(x1, x2), clip.X2),
                  std::min(oy + std::max(y1, y2), clip.Y2)};
     if (Empty(r)) return;
-    for (int y = r.Y1; y <= r.Y2; ++y) FillSpan(r.X1, r.X2, y);
+    uint64_t rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = PatternRow(k);
+    bool changed = false;
+    for (int y = r.Y1; y <= r.Y2; ++y) changed |= FillRow(r.X1, r.X2, y, rows[y & 7]);
+    if (changed) graph::MarkChanged(r.X1, r.Y1, r.X2, r.Y2);
 }
 
 void FillPoly(uint16_t count, const PointType* points) {

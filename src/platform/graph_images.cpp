@@ -16,11 +16,14 @@ namespace platform {
 namespace {
 
 using graph::Kernel;
+using graph::Load8;
+using graph::LowBits;
+using graph::SpreadTable;
+using graph::Store8;
 
 static_assert(std::endian::native == std::endian::little, "pixel groups are read as words");
 
 constexpr size_t HeaderBytes = 4;
-constexpr uint64_t LowBits = 0x0101010101010101;
 
 size_t RowBytes(int width) {
     return static_cast<size_t>(width + 7) / 8;
@@ -30,32 +33,10 @@ size_t RowBytes(int width) {
 size_t BytesFor(int width, int height) {
     return HeaderBytes + static_cast<size_t>(height) * Display.Planes * RowBytes(width);
 }
-
-// Eight pixels at a time: the pixel bytes of a group in one word, pixel k in byte k.
-uint64_t Load8(const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-void Store8(uint8_t* p, uint64_t w) {
-    std::memcpy(p, &w, 8);
-}
-
 // Bit plane byte of a group: bit `plane` of pixel k goes to bit 7 - k.
 uint8_t PlaneByte(uint64_t pixels, int plane) {
     return static_cast<uint8_t>((((pixels >> plane) & LowBits) * 0x8040201008040201) >> 56);
 }
-
-// The reverse: bit 7 - k of a plane byte to bit 0 of byte k.
-constexpr std::array<uint64_t, 256> SpreadTable = [] {
-    std::array<uint64_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        for (int k = 0; k < 8; ++k) {
-            if ((b >> (7 - k)) & 1) table[b] |= uint64_t{1} << (8 * k);
-        }
-    }
-    return table;
-}();
 
 uint8_t Combine(uint8_t value, uint8_t old, int16_t mode, uint8_t mask) {
     switch (mode) {
@@ -84,6 +65,55 @@ uint64_t Combine8(uint64_t value, uint64_t old, int16_t mode, uint8_t mask) {
             return ~value & (LowBits * mask);
         default:
             return value;
+    }
+}
+
+// The plane bytes of whole groups from .. to - 1 of a row whose group 0 starts at pixels.
+template <int Planes>
+void SplitGroups(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from, size_t to) {
+    for (size_t group = from; group < to; ++group) {
+        const uint64_t eight = Load8(pixels + 8 * group);
+        for (int plane = 0; plane < Planes; ++plane)
+            out[plane * rowBytes + group] = PlaneByte(eight, plane);
+    }
+}
+
+void SplitGroups(int planes, const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from,
+                 size_t to) {
+    switch (planes) {
+        case 1:
+            return SplitGroups<1>(pixels, out, rowBytes, from, to);
+        case 4:
+            return SplitGroups<4>(pixels, out, rowBytes, from, to);
+        default:
+            return SplitGroups<8>(pixels, out, rowBytes, from, to);
+    }
+}
+
+// Whole groups from .. to - 1 of an image row copied onto the screen row whose group 0 starts
+// at pixels; true when a pixel changed.
+template <int Planes>
+bool JoinGroups(const uint8_t* in, uint8_t* pixels, size_t rowBytes, size_t from, size_t to) {
+    uint64_t differ = 0;
+    for (size_t group = from; group < to; ++group) {
+        uint64_t value = 0;
+        for (int plane = 0; plane < Planes; ++plane)
+            value |= SpreadTable[in[plane * rowBytes + group]] << plane;
+        differ |= Load8(pixels + 8 * group) ^ value;
+        Store8(pixels + 8 * group, value);
+    }
+    return differ != 0;
+}
+
+bool JoinGroups(int planes, const uint8_t* in, uint8_t* pixels, size_t rowBytes, size_t from,
+                size_t to) {
+    switch (planes) {
+        case 1:
+            return JoinGroups<1>(in, pixels, rowBytes, from, to);
+        case 4:
+            return JoinGroups<4>(in, pixels, rowBytes, from, to);
+        default:
+            return JoinGroups<8>(in, pixels, rowBytes, from, to);
     }
 }
 
@@ -118,15 +148,15 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
         std::fill(out, out + rowBytes * planes, 0);
         if (y < 0 || y >= Display.Height) continue;  // off the screen: colour 0
         const uint8_t* row = &graph::PixelAt(0, y);
+        // Whole groups on the screen first, then the groups at the edges one pixel at a time.
+        const size_t from = left >= 0 ? 0 : static_cast<size_t>(7 - left) / 8;
+        const size_t to =
+            static_cast<size_t>(std::max(0, std::min(width / 8, (Display.Width - left) / 8)));
+        if (from < to)
+            SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
         for (size_t group = 0; group < rowBytes; ++group) {
+            if (group >= from && group < to) continue;
             const int c = static_cast<int>(group * 8), x = left + c;
-            if (c + 8 <= width && x >= 0 && x + 8 <= Display.Width) {
-                const uint64_t pixels = Load8(row + x);
-                for (int plane = 0; plane < planes; ++plane) {
-                    out[plane * rowBytes + group] = PlaneByte(pixels, plane);
-                }
-                continue;
-            }
             for (int k = 0; k < 8 && c + k < width; ++k) {  // a group at an edge
                 if (x + k < 0 || x + k >= Display.Width) continue;
                 const uint8_t value = row[x + k];
@@ -161,8 +191,22 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* row = bitmap.data() + HeaderBytes + r * planes * rowBytes;
         uint8_t* out = &graph::PixelAt(0, top + r);
+        // Copied, the whole groups inside the clip rectangle go as words.
+        int from = 0, to = 0;
+        if (mode == CopyPut) {
+            from = (c0 + 7) / 8;
+            to = (c1 + 1) / 8;
+            if (from < to) {
+                changed |= JoinGroups(planes, row + from, out + left + 8 * from, rowBytes, 0,
+                                      static_cast<size_t>(to - from));
+            }
+        }
         int c = c0;
         while (c <= c1) {
+            if (from < to && c == 8 * from) {
+                c = 8 * to;
+                continue;
+            }
             const size_t group = static_cast<size_t>(c) / 8;
             if (c % 8 == 0 && c + 7 <= c1) {
                 uint64_t value = 0;
@@ -189,7 +233,7 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
             ++c;
         }
     }
-    if (changed) Display.Dirty = true;
+    if (changed) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 // State and pixel helpers shared by the parts of the graphics kernel.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/graph.h"
 
@@ -20,10 +23,7 @@ struct KernelState {
 };
 extern KernelState Kernel;
 
-// Absolute pixel rectangle, corners included; empty when X1 > X2 or Y1 > Y2.
-struct Rect {
-    int X1, Y1, X2, Y2;
-};
+using Rect = PixelRect;
 
 // Where drawing may go: the viewport when clipping is on, and never beyond the screen.
 Rect ClipRect();
@@ -37,12 +37,49 @@ inline uint8_t& PixelAt(int x, int y) {
 inline bool Inside(const Rect& r, int x, int y) {
     return x >= r.X1 && x <= r.X2 && y >= r.Y1 && y <= r.Y2;
 }
+// Records that pixels inside the absolute rectangle have changed.
+inline void MarkChanged(int x1, int y1, int x2, int y2) {
+    PixelRect& c = Display.Changed;
+    if (c.X1 > c.X2) {
+        c = {x1, y1, x2, y2};
+    } else {
+        c = {std::min(c.X1, x1), std::min(c.Y1, y1), std::max(c.X2, x2), std::max(c.Y2, y2)};
+    }
+    Display.Dirty = true;
+}
 inline void Store(int x, int y, uint8_t value) {
     uint8_t& p = PixelAt(x, y);
     if (p != value) {
         p = value;
-        Display.Dirty = true;
+        MarkChanged(x, y, x, y);
     }
+}
+
+// Eight pixels at a time: the pixel bytes of a group in one word, pixel k in byte k.
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+inline void Store8(uint8_t* p, uint64_t w) {
+    std::memcpy(p, &w, 8);
+}
+constexpr uint64_t LowBits = 0x0101010101010101;
+
+// Bit 7 - k of a pattern or plane byte to bit 0 of byte k.
+inline constexpr std::array<uint64_t, 256> SpreadTable = [] {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            if ((b >> (7 - k)) & 1) table[b] |= uint64_t{1} << (8 * k);
+        }
+    }
+    return table;
+}();
+// Eight pixels of a bit row: value where a bit is set, background where it is clear.
+inline uint64_t SpreadBits(uint8_t bits, uint8_t value, uint8_t background) {
+    const uint64_t set = SpreadTable[bits];
+    return set * value | (LowBits ^ set) * background;
 }
 
 // The fill pattern's colour at an absolute pixel: the fill colour where the pattern bit is 1,

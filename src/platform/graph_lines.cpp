@@ -12,10 +12,12 @@ namespace graph {
 
 namespace {
 
-// Adds the clipped pixels of one line between absolute points to pixels (as framebuffer
-// indices). Step i of n lies at major = start + i, minor = start + i * dMinor / n rounded, so
-// any step can be computed directly and only the steps inside the clip range are visited.
-void AddLine(int x1, int y1, int x2, int y2, const Rect& clip, std::vector<size_t>& pixels) {
+// Visits the clipped pixels of one line between absolute points, each once, as runs of
+// framebuffer indices (first index, count). Step i of n lies at major = start + i, minor = start +
+// i * dMinor / n rounded, so any step can be computed directly and only the steps inside the clip
+// range are visited.
+template <typename Visit>
+void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -30,20 +32,59 @@ void AddLine(int x1, int y1, int x2, int y2, const Rect& clip, std::vector<size_
     int last = majorSign > 0 ? hi - majorStart : majorStart - lo;
     first = std::max(first, 0);
     last = std::min(last, n);
+    if (first > last) return;
 
     const bool thick = Kernel.Thickness == ThickWidth;
     const uint16_t pattern = Kernel.LinePattern;
+    const size_t width = static_cast<size_t>(Display.Width);
+    // A solid straight line is a rectangle: a run of one or three rows or columns.
+    if ((dx == 0 || dy == 0) && pattern == 0xFFFF) {
+        const int w = thick ? 1 : 0;
+        const int from = majorStart + majorSign * first, to = majorStart + majorSign * last;
+        Rect r = xMajor ? Rect{std::min(from, to), y1 - w, std::max(from, to), y1 + w}
+                        : Rect{x1 - w, std::min(from, to), x1 + w, std::max(from, to)};
+        r = {std::max(r.X1, clip.X1), std::max(r.Y1, clip.Y1), std::min(r.X2, clip.X2),
+             std::min(r.Y2, clip.Y2)};
+        for (int y = r.Y1; y <= r.Y2; ++y) {
+            const size_t row = static_cast<size_t>(y) * width;
+            if (r.X1 <= r.X2) visit(row + r.X1, static_cast<size_t>(r.X2 - r.X1 + 1));
+        }
+        return;
+    }
+    // The minor offset kept as a quotient and remainder of (2 i dMinor + n) / 2n.
+    const int64_t twoN = 2 * int64_t{n};
+    int64_t numerator = 2 * int64_t{first} * dMinor + n;
+    int64_t offset = n == 0 ? 0 : numerator / twoN;
+    int64_t rest = n == 0 ? 0 : numerator % twoN;
     for (int i = first; i <= last; ++i) {
-        if (((pattern >> (15 - (i & 15))) & 1) == 0) continue;
-        const int64_t offset = n == 0 ? 0 : (2 * int64_t{i} * dMinor + n) / (2 * int64_t{n});
-        const int major = majorStart + majorSign * i;
-        const int minor = minorStart + minorSign * static_cast<int>(offset);
-        for (int w = thick ? -1 : 0; w <= (thick ? 1 : 0); ++w) {
-            const int x = xMajor ? major : minor + w;
-            const int y = xMajor ? minor + w : major;
-            if (Inside(clip, x, y)) pixels.push_back(static_cast<size_t>(y) * Display.Width + x);
+        if (((pattern >> (15 - (i & 15))) & 1) != 0) {
+            const int major = majorStart + majorSign * i;
+            const int minor = minorStart + minorSign * static_cast<int>(offset);
+            for (int w = thick ? -1 : 0; w <= (thick ? 1 : 0); ++w) {
+                const int x = xMajor ? major : minor + w;
+                const int y = xMajor ? minor + w : major;
+                if (Inside(clip, x, y)) visit(static_cast<size_t>(y) * width + x, size_t{1});
+            }
+        }
+        rest += 2 * dMinor;
+        if (rest >= twoN && n != 0) {
+            rest -= twoN;
+            ++offset;
         }
     }
+}
+
+// Grows the absolute bounds of a line's pixels by the line between two points.
+void AddBounds(Rect& bounds, int x1, int y1, int x2, int y2) {
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    const Rect line{std::min(x1, x2) - w, std::min(y1, y2) - w, std::max(x1, x2) + w,
+                    std::max(y1, y2) + w};
+    if (bounds.X1 > bounds.X2) {
+        bounds = line;
+        return;
+    }
+    bounds = {std::min(bounds.X1, line.X1), std::min(bounds.Y1, line.Y1),
+              std::max(bounds.X2, line.X2), std::max(bounds.Y2, line.Y2)};
 }
 
 }  // namespace
@@ -52,30 +93,52 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
     if (points == nullptr || count == 0) return;
     const Rect clip = ClipRect();
     if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
-    static std::vector<size_t> pixels;
-    pixels.clear();
+    const uint8_t value = PixelValue(Kernel.Colour);
+    if (exclusiveOr && value == 0) return;
     const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
     const size_t segments = closed ? count : count - 1;
-    for (size_t i = 0; i < segments; ++i) {
-        const PointType& a = points[i];
-        const PointType& b = points[(i + 1) % count];
-        AddLine(ox + a.X, oy + a.Y, ox + b.X, oy + b.Y, clip, pixels);
-    }
-    const uint8_t value = PixelValue(Kernel.Colour);
-    if (!exclusiveOr) {
-        for (size_t index : pixels) {
-            if (Display.Pixels[index] != value) {
-                Display.Pixels[index] = value;
-                Display.Dirty = true;
-            }
+    uint8_t* pixels = Display.Pixels.data();
+    Rect bounds;
+    bool changed = false;
+    auto eachLine = [&](auto visit) {
+        for (size_t i = 0; i < segments; ++i) {
+            const PointType& a = points[i];
+            const PointType& b = points[i + 1 < count ? i + 1 : 0];
+            const int x1 = ox + a.X, y1 = oy + a.Y, x2 = ox + b.X, y2 = oy + b.Y;
+            VisitLine(x1, y1, x2, y2, clip, visit);
+            AddBounds(bounds, x1, y1, x2, y2);
         }
-        return;
+    };
+    if (!exclusiveOr) {
+        eachLine([&](size_t index, size_t run) {
+            uint8_t differ = 0;
+            for (uint8_t* p = pixels + index; p != pixels + index + run; ++p) {
+                differ |= *p ^ value;
+                *p = value;
+            }
+            changed = changed || differ != 0;
+        });
+    } else if (segments == 1) {
+        // One line visits no pixel twice, so each can be inverted as it comes.
+        eachLine([&](size_t index, size_t run) {
+            for (uint8_t* p = pixels + index; p != pixels + index + run; ++p) *p ^= value;
+            changed = true;
+        });
+    } else {
+        // Corners shared by two lines are inverted once: the figure's pixels as a set.
+        static std::vector<size_t> figure;
+        figure.clear();
+        eachLine([&](size_t index, size_t run) {
+            for (size_t k = 0; k < run; ++k) figure.push_back(index + k);
+        });
+        std::sort(figure.begin(), figure.end());
+        figure.erase(std::unique(figure.begin(), figure.end()), figure.end());
+        for (size_t index : figure) pixels[index] ^= value;
+        changed = !figure.empty();
     }
-    std::sort(pixels.begin(), pixels.end());
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    if (value == 0) return;
-    for (size_t index : pixels) Display.Pixels[index] ^= value;
-    if (!pixels.empty()) Display.Dirty = true;
+    if (!changed) return;
+    MarkChanged(std::max(bounds.X1, clip.X1), std::max(bounds.Y1, clip.Y1),
+                std::min(bounds.X2, clip.X2), std::min(bounds.Y2, clip.Y2));
 }
 
 }  // namespace graph

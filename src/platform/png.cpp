@@ -142,7 +142,7 @@ bool LoadPng(const std::string& path, Framebuffer& framebuffer) {
     framebuffer.Height = static_cast<int>(result.Height);
     framebuffer.Planes = result.Colours <= 2 ? 1 : 4;
     framebuffer.Pixels = std::move(pixels);
-    framebuffer.Dirty = false;
+    MarkPresented(framebuffer);
     return true;
 }
 

@@ -15,23 +15,28 @@ bool PackImage(std::vector<uint8_t>& image) {
     const size_t size = image.size();
     if (size > 0xFFFF || size < HeaderBytes + MinSaving) return false;
 
-    std::vector<uint8_t> packed;
-    packed.reserve(size);
-    packed.push_back(static_cast<uint8_t>(size & 0xFF));
-    packed.push_back(static_cast<uint8_t>(size >> 8));
+    // Every code takes at most three bytes, and packing stops before it would save fewer than
+    // MinSaving bytes, so the packed block never outgrows the image plus one code.
+    std::vector<uint8_t> packed(size + 3);
+    uint8_t* out = packed.data();
+    *out++ = static_cast<uint8_t>(size & 0xFF);
+    *out++ = static_cast<uint8_t>(size >> 8);
+    const uint8_t* in = image.data();
     for (size_t i = 0; i < size;) {
-        const uint8_t b = image[i];
+        const uint8_t b = in[i];
+        const size_t most = std::min<size_t>(255, size - i);
         size_t run = 1;
-        while (run < 255 && i + run < size && image[i + run] == b) ++run;
+        while (run < most && in[i + run] == b) ++run;
         if (run >= 2 || b == RunEscape) {
-            packed.push_back(RunEscape);
-            packed.push_back(static_cast<uint8_t>(run));
+            *out++ = RunEscape;
+            *out++ = static_cast<uint8_t>(run);
         }
-        packed.push_back(b);
+        *out++ = b;
         i += run;
         // Not worth it unless the packed block ends at least 5 bytes shorter.
-        if (packed.size() + MinSaving - 1 >= size) return false;
+        if (static_cast<size_t>(out - packed.data()) + MinSaving - 1 >= size) return false;
     }
+    packed.resize(static_cast<size_t>(out - packed.data()));
     packed.shrink_to_fit();
     image = std::move(packed);
     return true;

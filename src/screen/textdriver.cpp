@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <span>
 #include <streambuf>
 #include <string>
 
@@ -41,9 +42,9 @@ class ScreenBuffer final : public std::streambuf {
     void DriverWrite() {
         const bool enabled = Cells.TextCursorEnabled;
         HideTextCursor();
-        const std::string text(pbase(), pptr());
+        const std::string_view text(pbase(), static_cast<size_t>(pptr() - pbase()));
         setp(Chars.data(), Chars.data() + Chars.size());
-        PutText(text);
+        PutText(text);  // the characters stay where they are until the next write
         if (enabled) ShowTextCursor();
     }
 
@@ -62,7 +63,14 @@ struct DriverState {
 };
 DriverState Driver;
 
-constexpr uint8_t BitMasks[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+// The glyph's pixel rows; a glyph past the end of a short font table has none, but a blank
+// cell still gets its background.
+const uint8_t BlankGlyph[TextCellHeight] = {};
+std::span<const uint8_t> Glyph(uint8_t code) {
+    const size_t first = static_cast<size_t>(code) * TextCellHeight;
+    if (first + TextCellHeight > Font.FontTable.size()) return BlankGlyph;
+    return {Font.FontTable.data() + first, static_cast<size_t>(TextCellHeight)};
+}
 
 }  // namespace
 
@@ -79,12 +87,27 @@ void DetachScreenDriver() {
     Driver.SavedBuffer = nullptr;
 }
 
+namespace {
+
+// While the driver is attached and standard output is in its plain state, a write goes into
+// the driver's buffer directly: the same characters in the same pieces as through the stream.
+bool WriteDirect(std::string_view text, std::string_view end) {
+    if (std::cout.rdbuf() != &Driver.Buffer || !std::cout.good() || std::cout.width() != 0)
+        return false;
+    Driver.Buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    Driver.Buffer.sputn(end.data(), static_cast<std::streamsize>(end.size()));
+    Driver.Buffer.pubsync();
+    return true;
+}
+
+}  // namespace
+
 void Write(std::string_view text) {
-    std::cout << text << std::flush;
+    if (!WriteDirect(text, {})) std::cout << text << std::flush;
 }
 
 void WriteLine(std::string_view text) {
-    std::cout << text << "\r\n" << std::flush;
+    if (!WriteDirect(text, "\r\n")) std::cout << text << "\r\n" << std::flush;
 }
 
 void PutText(std::string_view text) {
@@ -105,11 +128,25 @@ void PutText(std::string_view text) {
         platform::SetFillStyle(platform::SolidFill, Cells.BackColour);
         platform::SetWriteMode(platform::CopyPut);
         platform::SetColor(Cells.ForeColour);
-        platform::Bar(CellLeft(Cells.CursorColumn), CellTop(Cells.CursorRow),
-                      CellRight(static_cast<int16_t>(Cells.CursorColumn + count - 1)),
-                      CellBottom(Cells.CursorRow));
-        GotoCell(Cells.CursorColumn, Cells.CursorRow);
-        DrawGlyphs(text);
+        if (text.size() <= DriverBufferSize && !Cells.TextCursorShown) {
+            // Each cell in one pass: its glyph over its background, as the bar and the
+            // glyphs below draw them (a cursor on the screen is toggled between the two).
+            GotoCell(Cells.CursorColumn, Cells.CursorRow);
+            int16_t x = CellLeft(Cells.CursorColumn);
+            const int16_t y = CellTop(Cells.CursorRow);
+            for (const char c : text) {
+                platform::PutBits(x, y, Glyph(static_cast<uint8_t>(c)), Cells.ForeColour,
+                                  Cells.BackColour);
+                x = static_cast<int16_t>(x + TextCellWidth);
+            }
+            platform::MoveTo(x, y);
+        } else {
+            platform::Bar(CellLeft(Cells.CursorColumn), CellTop(Cells.CursorRow),
+                          CellRight(static_cast<int16_t>(Cells.CursorColumn + count - 1)),
+                          CellBottom(Cells.CursorRow));
+            GotoCell(Cells.CursorColumn, Cells.CursorRow);
+            DrawGlyphs(text);
+        }
         Cells.CursorColumn = static_cast<uint8_t>(Cells.CursorColumn + count);
     }
 
@@ -128,18 +165,7 @@ void PutText(std::string_view text) {
 void DrawGlyph(uint8_t code) {
     const int16_t x = platform::GetX();
     const int16_t y = platform::GetY();
-    const uint16_t colour = platform::GetColor();
-    const size_t first = static_cast<size_t>(code) * TextCellHeight;
-    if (first + TextCellHeight <= Font.FontTable.size()) {
-        for (int16_t i = 0; i < TextCellHeight; ++i) {
-            const uint8_t bits = Font.FontTable[first + static_cast<size_t>(i)];
-            if (bits == 0) continue;
-            for (int16_t j = 0; j < TextCellWidth; ++j)
-                if (bits & BitMasks[j])
-                    platform::PutPixel(static_cast<int16_t>(x + j), static_cast<int16_t>(y + i),
-                                       colour);
-        }
-    }
+    platform::DrawBits(x, y, Glyph(code), platform::GetColor());
     platform::MoveTo(static_cast<int16_t>(x + TextCellWidth), y);
 }
 
