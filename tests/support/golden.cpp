@@ -98,27 +98,30 @@ std::string CompareShots(const fs::path& actual, const fs::path& expected, const
 std::string CompareWithReference(const platform::Framebuffer& actual, const fs::path& reference,
                                  bool update) {
     const std::string name = reference.stem().string();
-    platform::Framebuffer expected;
     const bool exists = fs::exists(reference);
-    const bool readable = exists && platform::LoadPng(reference.string(), expected);
-    const std::string differences = !exists ? "no golden picture " + reference.string()
-                                    : !readable
-                                        ? "golden picture " + reference.string() + " cannot be read"
-                                        : Differences(actual, expected);
+    platform::Framebuffer expected;
+    std::string differences;
+    if (!exists)
+        differences = "no golden picture " + reference.string();
+    else if (!platform::LoadPng(reference.string(), expected))
+        differences = "golden picture " + reference.string() + " cannot be read";
+    else
+        differences = Differences(actual, expected);
     RemoveLeftovers(reference);
     if (differences.empty()) return "";
+
     if (update) {
         if (!platform::SavePng(actual, reference.string()))
             return name + ": " + differences + "; cannot write " + reference.string();
         return name + (exists ? " rewritten: " : " created: ") + differences;
     }
-    std::string report =
-        name + ": " + differences + "; the screen is in " + Beside(reference, "ACTUAL").string();
-    if (!platform::SavePng(actual, Beside(reference, "ACTUAL").string()))
-        report += " (cannot be written)";
-    if (readable && actual.Width == expected.Width && actual.Height == expected.Height &&
-        platform::SavePng(DifferencePicture(actual, expected), Beside(reference, "DIFF").string()))
-        report += ", the differences in " + Beside(reference, "DIFF").string();
+    const fs::path shot = Beside(reference, "ACTUAL"), diff = Beside(reference, "DIFF");
+    std::string report = name + ": " + differences + "; the screen is in " + shot.string();
+    if (!platform::SavePng(actual, shot.string())) report += " (cannot be written)";
+    const bool sameSize = actual.Width == expected.Width && actual.Height == expected.Height &&
+                          actual.Pixels.size() == expected.Pixels.size();
+    if (sameSize && platform::SavePng(DifferencePicture(actual, expected), diff.string()))
+        report += ", the differences in " + diff.string();
     if (!exists) report += "; RUBAVEC_UPDATE_GOLDEN=1 creates it";
     return report;
 }
