@@ -12,7 +12,18 @@ if [ "${1:-}" = "--web" ]; then
     exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
 fi
 install_packages "${BUILD_PACKAGES[@]}"
-cmake -S . -B build -G Ninja -DRUBAVEC_TESTS=OFF >/dev/null
-cmake --build build --target rubavec
+# The build says nothing when the game is up to date, one line while it builds, and its
+# messages only when it fails.
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DRUBAVEC_TESTS=OFF >/dev/null
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ! cmake --build build --target rubavec 2>&1 | tee "$log" |
+    awk '/^\[[0-9]+\/[0-9]+\]/ && !/globbed/ && !shown { print "Building the game..."; shown = 1 }'
+then
+    cat "$log"
+    exit 1
+fi
+rm -f "$log"
+trap - EXIT
 cd data
 exec ../build/rubavec "$@"

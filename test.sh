@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs every test: first a
-# plain build, then the same suite under AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# plain build, then the Debian package (lintian, and the unpacked game run from elsewhere), then
+# the same suite under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, then
+# each fuzz target for a bounded time.
 #   RUBAVEC_CHECKS=quick ./test.sh     the plain build and tests only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
 #   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
 jobs="$(nproc)"
 passed=0
@@ -31,6 +32,11 @@ if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then
     echo "tests: $passed passed, 0 failed"
     exit 0
 fi
+
+echo "== Debian package"
+scripts/package.sh
+scripts/check_package.sh build-package/rubavec_*.deb
+passed=$((passed + 1))
 
 # Clang 16: clang 14 crashes on the code page's literal operator in some initialisers.
 # Any sanitizer report stops the program that made it, so the test fails.

@@ -18,6 +18,8 @@ install_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
     libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps clang libclang-rt-14-dev clang-16
-    libclang-rt-16-dev)
+    libclang-rt-16-dev desktop-file-utils appstream man-db)
 # The page: Debian's emscripten builds it; the end-to-end test drives Debian's Chromium.
 WEB_PACKAGES=(emscripten node-acorn python3 chromium chromium-driver python3-selenium)
+# What scripts/package.sh needs to make the Debian package, and test.sh to check it.
+PACKAGE_PACKAGES=(dpkg-dev file lintian)

@@ -4,6 +4,7 @@
 
 #include "game/program.h"
 #include "platform/console.h"
+#include "platform/datadir.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/keyscript.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.Record.empty()) platform::OpenRecord(options.Record);
+    // An installed copy started elsewhere runs in its data directory, as the original ran in
+    // the directory of its files; without them there the start-up reports what is missing.
+    platform::EnterDataDirectory({"RUBAVEC.HLP", "FONTCS.EGA"});
     platform::InitConsole();
     game::RunProgram();
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/codepage.h"
+#include "platform/datadir.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -229,7 +230,7 @@ void Deliver(const ScriptToken& token) {
             SetMouseButtons(token.ButtonBits);
             break;
         case ScriptToken::Shot:
-            if (!SavePng(Display, token.File))
+            if (!SavePng(Display, UserPath(token.File)))
                 std::cerr << "rubavec: cannot write the screenshot '" << token.File << "'\n";
             break;
         case ScriptToken::Wait:

@@ -8,6 +8,10 @@
 #include "platform/graph.h"
 #include "platform/random.h"
 
+#ifndef RUBAVEC_VERSION
+#define RUBAVEC_VERSION "unknown"
+#endif
+
 namespace platform {
 
 Options Settings;
@@ -102,6 +106,7 @@ std::string OptionsHelp() {
            "  --seed=N             seed every game's random numbers with N\n"
            "  --screenshot=FILE    write the screen as PNG when the program ends\n"
            "  --record=FILE        write the game record\n"
+           "  --version            show the program's name and version\n"
            "  --help               show this help\n";
 }
 
@@ -111,6 +116,11 @@ std::optional<int> ParseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << OptionsHelp();
+            std::cout.flush();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "rubavec " RUBAVEC_VERSION "\n";
             std::cout.flush();
             return 0;
         }

@@ -22,8 +22,8 @@ struct Options {
 extern Options Settings;
 
 // Parses the options into Settings (from their start values) and hands --seed to the random
-// numbers. On --help or a bad option it prints to standard output (help) or standard error
-// (error) and returns the exit code to end with (0 or 2); otherwise nullopt.
+// numbers. On --help, --version or a bad option it prints to standard output (help, version)
+// or standard error (error) and returns the exit code to end with (0 or 2); otherwise nullopt.
 std::optional<int> ParseOptions(int argc, char** argv);
 std::string OptionsHelp();
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -44,6 +48,35 @@ TEST(Options, HelpListsTheOptions) {
     for (const char* name : {"--adapter=", "--scale=", "--fullscreen", "--mono=", "--mute",
                              "--headless", "--keys=", "--seed=", "--screenshot=", "--record="})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+TEST(Options, VersionNamesTheProgramAndEnds) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Parse({"--version", "--bogus"}), 0);
+    EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(),
+                                 std::regex("rubavec [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+}
+
+// The options named in a text: "--name" up to a '=' or a blank.
+std::set<std::string> OptionNames(const std::string& text) {
+    std::set<std::string> names;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        names.insert(it->str());
+    return names;
+}
+
+TEST(Options, ManualPageListsTheOptionsOfHelp) {
+    std::ifstream file(std::string(RUBAVEC_SOURCE_DIR) + "/packaging/rubavec.6.in");
+    std::stringstream page;
+    page << file.rdbuf();
+    // The page's text without its font changes, with its escaped minus signs as typed.
+    std::string text = std::regex_replace(page.str(), std::regex("\\\\f[BIRP]"), "");
+    text = std::regex_replace(text, std::regex("\\\\-"), "-");
+    const std::set<std::string> help = OptionNames(platform::OptionsHelp());
+    EXPECT_GE(help.size(), 12u);
+    EXPECT_EQ(OptionNames(text), help);
 }
 
 TEST(Options, BadOptionsAreRefusedWithExitCode2) {

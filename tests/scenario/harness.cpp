@@ -70,9 +70,10 @@ Run Play(const Game& game) {
     Run run;
     run.Screenshot = folder / "screen.png";
     run.Record = folder / "record.txt";
-    std::vector<std::string> args = {fs::path(RUBAVEC_BINARY_DIR) / "rubavec", "--headless",
-                                     "--keys=keys.txt", "--screenshot=screen.png",
-                                     "--record=record.txt"};
+    const fs::path binary =
+        game.Binary.empty() ? fs::path(RUBAVEC_BINARY_DIR) / "rubavec" : game.Binary;
+    std::vector<std::string> args = {binary, "--headless", "--keys=keys.txt",
+                                     "--screenshot=screen.png", "--record=record.txt"};
     args.insert(args.end(), game.Options.begin(), game.Options.end());
 
     const pid_t child = fork();

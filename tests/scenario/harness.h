@@ -22,6 +22,7 @@ struct Game {
     bool WithHelpFile = true;          // copy RUBAVEC.HLP into the scratch folder
     bool WithFont = true;              // copy FONTCS.EGA
     std::string Input;                 // standard input
+    std::filesystem::path Binary;      // the program to run; empty: the build's own
 };
 
 // Runs the game to its end (killed after a generous time limit) in a fresh scratch folder.

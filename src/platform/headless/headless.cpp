@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/datadir.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -26,7 +27,7 @@ bool ScreenshotWritten = false;
 void WriteScreenshot() {
     if (ScreenshotWritten || Settings.Screenshot.empty()) return;
     ScreenshotWritten = true;
-    if (!SavePng(Display, Settings.Screenshot))
+    if (!SavePng(Display, UserPath(Settings.Screenshot)))
         std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
 }
 

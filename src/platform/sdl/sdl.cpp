@@ -21,11 +21,13 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/datadir.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/sdl/icon.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
@@ -211,6 +213,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    sdl::SetIcon(window_);
     if (useRenderer_) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -265,7 +268,7 @@ void SdlBackend::CloseAudio() {
 void SdlBackend::Shutdown() {
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
         screenshotWritten_ = true;
-        if (!SavePng(Display, Settings.Screenshot))
+        if (!SavePng(Display, UserPath(Settings.Screenshot)))
             std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
     }
     CloseAudio();

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks a Debian package of the game: lintian finds no error and no warning, and the
+# program unpacked from it, started headless from an unrelated folder, reaches the main menu.
+#   scripts/check_package.sh build-package/rubavec_VERSION_ARCH.deb
+set -euo pipefail
+deb="$(realpath "$1")"
+golden="$(realpath "$(dirname "$0")/../tests/golden/scenario_menu_vga.png")"
+lintian --fail-on error,warning "$deb"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch/root"
+mkdir "$scratch/elsewhere"
+cd "$scratch/elsewhere"
+echo 'Esc  # leave the help contents for the menu' >keys.txt
+code=0
+"$scratch/root/usr/games/rubavec" --headless --keys=keys.txt --screenshot=menu.png 2>errors.txt ||
+    code=$?
+if [ $code -ne 3 ] || ! cmp -s menu.png "$golden"; then
+    echo "the packaged program did not reach the main menu (exit code $code):"
+    cat errors.txt
+    exit 1
+fi
+echo "package $(basename "$deb"): lintian clean, reaches the main menu from $PWD"

@@ -1,0 +1,62 @@
+#include "platform/datadir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#ifndef RUBAVEC_DATA_FROM_BIN
+#define RUBAVEC_DATA_FROM_BIN "../share/rubavec"
+#endif
+
+namespace platform {
+
+namespace {
+
+std::string StartFolder;  // set when the program changed its directory
+
+bool HoldsAll(const std::string& folder, std::initializer_list<std::string_view> files) {
+    for (std::string_view file : files) {
+        const std::string path = folder + std::string(file);
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    }
+    return true;
+}
+
+// The folder of the running executable with a trailing slash, or "" when it cannot be told.
+std::string ExecutableFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    const std::string executable(path, static_cast<size_t>(length));
+    const size_t slash = executable.find_last_of('/');
+    return slash == std::string::npos ? "" : executable.substr(0, slash + 1);
+}
+
+std::string CurrentFolder() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? std::string(path) : std::string();
+}
+
+}  // namespace
+
+bool EnterDataDirectory(std::initializer_list<std::string_view> files) {
+    if (HoldsAll("", files)) return false;
+    const std::string executable = ExecutableFolder();
+    if (executable.empty()) return false;
+    const std::string data = executable + RUBAVEC_DATA_FROM_BIN + "/";
+    if (!HoldsAll(data, files)) return false;
+    const std::string start = CurrentFolder();
+    if (start.empty() || chdir(data.c_str()) != 0) return false;
+    StartFolder = start;
+    return true;
+}
+
+std::string UserPath(const std::string& name) {
+    if (StartFolder.empty() || name.empty() || name.front() == '/') return name;
+    return StartFolder + "/" + name;
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// Where the program's data files are: in the current directory, as the original expected, or
+// else in the data directory of an installed copy, found from the executable's own folder.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// When the current directory lacks one of the files and the installed data directory (beside
+// the executable's folder) holds them all, changes to that directory. The folder the program
+// was started in is kept for UserPath. Returns whether the directory was changed.
+bool EnterDataDirectory(std::initializer_list<std::string_view> files);
+
+// A file name given by the user (an option, a key script), as seen from the folder the
+// program was started in, whatever directory it has changed to since.
+std::string UserPath(const std::string& name);
+
+}  // namespace platform
