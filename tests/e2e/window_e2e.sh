@@ -261,6 +261,39 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc"
 fi
 
+# The speaker in the game: the token step tones of a demo, written by SDL's disk audio driver,
+# last 10 ms each and the steps of a walk are 80 ms apart, to within a millisecond (48
+# samples), whatever the window's drawing costs in between. A run of nonzero samples is a tone
+# or tones back to back (the falling tone of a capture), so it lasts a whole number of 10 ms.
+if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
+    xdotool mousemove 0 0
+    (cd "$data" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/demo.raw" \
+        exec timeout 120 "$game" --scale=2 --seed=7 --record="$work/demo.rec") >"$work/demo.txt" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    if [ -n "$window" ]; then
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        sleep 0.5
+        xdotool key Escape o  # past the help shown at the start, into the demo
+        wait_for "[ \$(grep -c '^move' '$work/demo.rec') -ge 10 ]" 60 || fail "the demo made too few moves"
+        sleep 0.5
+    else
+        fail "tones: no window appeared"
+    fi
+    kill -INT "$program_pid"
+    end_window
+    od -An -v -td2 -w2 "$work/demo.raw" | awk '
+        { s = ($1 != 0); if (NR > 1 && s != last) { print (last ? "tone" : "gap"), n; n = 0 } last = s; n++ }
+        END { if (last) print "tone", n }' >"$work/demo.runs"
+    read -r tones bad < <(awk '$1 == "tone" { n++; r = $2 % 480; if (r > 48 && r < 432) b++ } END { print n+0, b+0 }' "$work/demo.runs")
+    read -r steps badgaps < <(awk '$1 == "gap" && $2 > 3000 && $2 < 4800 { n++; if ($2 < 3792 || $2 > 3888) b++ } END { print n+0, b+0 }' "$work/demo.runs")
+    echo "tones: $tones ($bad off), gaps of a walk: $steps ($badgaps off)"
+    [ "$tones" -ge 10 ] || fail "the demo played $tones tones"
+    [ "$bad" = 0 ] || fail "$bad of $tones tones were not 10 ms long: $(awk '$1 == "tone" {printf "%.1f ", $2 / 48}' "$work/demo.runs")"
+    [ "$steps" -ge 5 ] || fail "the demo made $steps steps"
+    [ "$badgaps" = 0 ] || fail "$badgaps of $steps steps were not 80 ms apart: $(awk '$1 == "gap" && $2 > 3000 && $2 < 4800 {printf "%.1f ", $2 / 48}' "$work/demo.runs")"
+fi
+
 # Clicks shorter than the game's polls (0, 1 and 5 ms from press to release, as a touchpad tap
 # or a tool gives them) are each seen once: in the menu a click chooses the highlighted first
 # game, at the die it stops the die once, and at "no move" it passes once.

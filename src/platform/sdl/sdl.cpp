@@ -60,9 +60,7 @@ struct Audio {
     SDL_AudioDeviceID Device = 0;
     bool Failed = false;
     sdl::ToneTrack Track;
-    uint64_t Rendered = 0;     // samples handed to the device so far
-    uint64_t OpenedCount = 0;  // performance counter when the device opened
-    int Samples = 512;         // per callback
+    std::chrono::steady_clock::time_point Opened;  // when the device opened
     bool Sounding = false;
     std::chrono::steady_clock::time_point Changed;  // when the speaker last changed
 };
@@ -73,7 +71,7 @@ constexpr std::chrono::seconds AudioRelease{3};
 
 class SdlBackend final : public Backend {
   public:
-    SdlBackend() : started_(std::chrono::steady_clock::now()) {
+    SdlBackend() : started_(std::chrono::steady_clock::now()), emulated_(started_) {
         const char* present = std::getenv("RUBAVEC_PRESENT");
         useRenderer_ = present && std::strcmp(present, "renderer") == 0;
     }
@@ -92,6 +90,7 @@ class SdlBackend final : public Backend {
     bool StartVideo();
     void ReportNoDisplay();
     void Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
+    std::chrono::steady_clock::time_point Emulated();
     bool PumpDue();
     void PumpEvents();
     void Handle(const SDL_Event& event);
@@ -107,9 +106,12 @@ class SdlBackend final : public Backend {
     void FinishClearing();
     void OpenAudio();
     void CloseAudio();
+    int64_t AudioSamples(std::chrono::steady_clock::time_point time) const;
     static void AudioCallback(void* self, Uint8* stream, int length);
 
     std::chrono::steady_clock::time_point started_;
+    // The emulated PC's clock: the time the program has paused and polled, on the real clock.
+    std::chrono::steady_clock::time_point emulated_;
     bool useRenderer_ = false;
     bool reportedNoDisplay_ = false;
     bool screenshotWritten_ = false;
@@ -131,7 +133,6 @@ class SdlBackend final : public Backend {
     int displayFd_ = -1;      // the X11 connection's socket; -1 on other displays
     bool pumpNeeded_ = true;  // SDL was called since the last pump and may hold events
     std::chrono::steady_clock::time_point lastPump_, lastCheck_;
-    std::chrono::steady_clock::time_point pollsDue_;  // how far the idle polls are paced
 
     PendingKey pending_;
     // The key just pressed went in whole, so the text it typed in the same batch of events is
@@ -260,9 +261,7 @@ void SdlBackend::CloseDisplay() {
 void SdlBackend::CloseAudio() {
     if (audio_.Device) SDL_CloseAudioDevice(audio_.Device);
     audio_.Device = 0;
-    audio_.Track.Changes.clear();
-    audio_.Track.Hz = 0;
-    audio_.Rendered = 0;
+    audio_.Track = sdl::ToneTrack{};
 }
 
 void SdlBackend::Shutdown() {
@@ -436,21 +435,29 @@ void SdlBackend::PumpEvents() {
     if (Interrupted) Halt(BreakExitCode);
 }
 
+// The emulated clock runs on by each wait, and a wait lasts until the real clock has caught up
+// with it, so the time the program spends drawing between two waits is taken from the second.
+// A program busy for longer than that falls behind no more than MaxLagMs.
+std::chrono::steady_clock::time_point SdlBackend::Emulated() {
+    const auto now = std::chrono::steady_clock::now();
+    emulated_ = std::max(emulated_, now - std::chrono::milliseconds(sdl::MaxLagMs));
+    return emulated_;
+}
+
 // A poll of a program waiting for a key asks for a millisecond. Waking a thousand times a
 // second costs about a percent of a core, so such polls are paced in batches instead: they
 // return at once until they are PollBatch ahead of the clock, then one sleep catches up. Any
 // input ends that sleep early, so keys and the mouse are not held back.
 void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
     using namespace std::chrono;
-    const auto now = steady_clock::now();
+    const auto until = Emulated() + milliseconds(ms);
+    emulated_ = until;
     if (kind == WaitKind::Poll && ms <= 1 && window_) {
-        pollsDue_ = std::max(pollsDue_, now) + milliseconds(ms);
-        if (pollsDue_ - now >= PollBatch) Sleep(pollsDue_, true);
+        if (until - steady_clock::now() >= PollBatch) Sleep(until, true);
         return;
     }
     if (kind == WaitKind::Pause) Pump();
-    Sleep(now + milliseconds(ms), false);
-    pollsDue_ = steady_clock::now();
+    Sleep(until, false);
 }
 
 // Sleeps until the deadline, taking in events as they come; with untilInput, returns as soon
@@ -660,7 +667,7 @@ void SdlBackend::OpenAudio() {
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512;
+    want.samples = 480;  // 10 ms at 48 kHz
     want.callback = AudioCallback;
     want.userdata = this;
     SDL_AudioSpec have = {};
@@ -670,38 +677,38 @@ void SdlBackend::OpenAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    audio_.Track = sdl::ToneTrack{};
     audio_.Track.Rate = have.freq;
-    audio_.Samples = have.samples;
-    audio_.OpenedCount = SDL_GetPerformanceCounter();
+    audio_.Opened = std::chrono::steady_clock::now();
     SDL_PauseAudioDevice(audio_.Device, 0);
 }
 
+// Samples of the device's rate from its opening to the time.
+int64_t SdlBackend::AudioSamples(std::chrono::steady_clock::time_point time) const {
+    using namespace std::chrono;
+    const int64_t us = duration_cast<microseconds>(time - audio_.Opened).count();
+    return us * audio_.Track.Rate / 1000000;
+}
+
+// The change is stamped with the emulated clock, so tones and gaps last what the program
+// asked, however long it took to draw between them.
 void SdlBackend::Speaker(uint16_t hz) {
     if (hz) OpenAudio();
     if (!audio_.Device) return;
     audio_.Sounding = hz != 0;
-    audio_.Changed = std::chrono::steady_clock::now();
-    const uint64_t elapsed = SDL_GetPerformanceCounter() - audio_.OpenedCount;
-    const uint64_t time = static_cast<uint64_t>(static_cast<double>(elapsed) * audio_.Track.Rate /
-                                                SDL_GetPerformanceFrequency());
+    const auto now = std::chrono::steady_clock::now();
+    audio_.Changed = now;
+    const int64_t at = AudioSamples(Emulated());
     SDL_LockAudioDevice(audio_.Device);
-    audio_.Track.Changes.push_back({time, hz});
+    audio_.Track.Switch(at, AudioSamples(now), hz);
     SDL_UnlockAudioDevice(audio_.Device);
 }
 
-// Renders the block that covers the last block's worth of time, so that tones changed
-// between two callbacks start and stop at their own samples, one block late.
+// The blocks follow each other in the stream, whenever the device asks for them.
 void SdlBackend::AudioCallback(void* self, Uint8* stream, int length) {
-    Audio& audio = static_cast<SdlBackend*>(self)->audio_;
-    const int count = length / 2;
-    const uint64_t elapsed = SDL_GetPerformanceCounter() - audio.OpenedCount;
-    const auto now = static_cast<uint64_t>(static_cast<double>(elapsed) * audio.Track.Rate /
-                                           SDL_GetPerformanceFrequency());
-    const uint64_t start = now > static_cast<uint64_t>(count) ? now - count : 0;
-    // Keep the blocks back to back unless the clocks drifted more than a block apart.
-    if (audio.Rendered + count < start || audio.Rendered > start + count) audio.Rendered = start;
-    audio.Track.Render(reinterpret_cast<int16_t*>(stream), count, audio.Rendered);
-    audio.Rendered += count;
+    auto* backend = static_cast<SdlBackend*>(self);
+    const int64_t now = backend->AudioSamples(std::chrono::steady_clock::now());
+    backend->audio_.Track.Render(reinterpret_cast<int16_t*>(stream), length / 2, now);
 }
 
 }  // namespace
