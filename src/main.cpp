@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
         std::cerr << "rubavec: " << error << "\n";
         return 2;
     }
+    if (!options.RecordKeys.empty() && !platform::OpenKeyRecord(options.RecordKeys, error)) {
+        std::cerr << "rubavec: " << error << "\n";
+        return 2;
+    }
     if (!options.Record.empty()) platform::OpenRecord(options.Record);
     // An installed copy started elsewhere runs in its data directory, as the original ran in
     // the directory of its files; without them there the start-up reports what is missing.

@@ -8,46 +8,48 @@
 
 namespace platform {
 
+ClockState Clock;
+
 namespace {
 
-bool Presented = false;
-uint32_t LastPresent = 0;
-
 void PresentFrame() {
-    Backend& backend = CurrentBackend();
-    backend.Present(Display);
+    CurrentBackend().Present(Display);
     MarkPresented(Display);
-    Presented = true;
-    LastPresent = backend.Ticks();
+    Clock.Presented = true;
+    Clock.LastPresent = Clock.Emulated;
+}
+
+// Every wait of the program goes through here, so the emulated time is the sum of them.
+void WaitFor(uint32_t ms, WaitKind kind) {
+    CurrentBackend().Wait(ms, kind);
+    Clock.Emulated += ms;
 }
 
 }  // namespace
 
 void ResetPacing() {
-    Presented = false;
-    LastPresent = 0;
+    Clock = ClockState{};
 }
 
 void Pause(uint16_t ms) {
     if (Display.Dirty) PresentFrame();
-    CurrentBackend().Wait(ms, WaitKind::Pause);
+    WaitFor(ms, WaitKind::Pause);
 }
 
 uint32_t Milliseconds() {
-    return CurrentBackend().Ticks();
+    return Clock.Emulated;
 }
 
 void PollTick() {
-    Backend& backend = CurrentBackend();
-    backend.Pump();
+    CurrentBackend().Pump();
     if (!Display.Dirty) {
-        backend.Wait(1, WaitKind::Poll);
+        WaitFor(1, WaitKind::Poll);
         return;
     }
     // A changed frame is shown, but not sooner than one refresh after the previous one.
-    if (Presented) {
-        const uint32_t since = backend.Ticks() - LastPresent;
-        if (since < RefreshMs) backend.Wait(RefreshMs - since, WaitKind::Poll);
+    if (Clock.Presented) {
+        const uint32_t since = Clock.Emulated - Clock.LastPresent;
+        if (since < RefreshMs) WaitFor(RefreshMs - since, WaitKind::Poll);
     }
     PresentFrame();
 }

@@ -8,13 +8,23 @@ namespace platform {
 // Display refresh period used to pace presents (at most one present per refresh).
 constexpr uint32_t RefreshMs = 16;
 
+// The emulated PC's own time: the milliseconds the program has waited, in its pauses and in
+// the pacing of its polls. Headless it is the virtual clock; in a window it runs behind the
+// wall clock by the time spent drawing, so that key scripts and recordings replay alike.
+struct ClockState {
+    uint32_t Emulated = 0;
+    bool Presented = false;    // a frame has been presented
+    uint32_t LastPresent = 0;  // emulated time of that present
+};
+extern ClockState Clock;
+
 void Pause(uint16_t ms);  // the run time's Delay: presents what was drawn, then waits
-uint32_t Milliseconds();  // time since start
+uint32_t Milliseconds();  // emulated time since start
 
 // One input poll: takes in events, presents a changed frame (waiting for the next refresh if
 // one was presented less than a refresh ago), otherwise sleeps about a millisecond.
 void PollTick();
-// Forgets when the last frame was presented (a new backend starts its own clock).
+// Starts the emulated time and the pacing afresh (a new backend starts its own clock).
 void ResetPacing();
 
 // Ends the program with the exit code after the backend has shut down (screenshot, display,

@@ -1,17 +1,20 @@
 #include "platform/keyscript.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/datadir.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/png.h"
+#include "platform/random.h"
 
 namespace platform {
 
@@ -196,6 +199,9 @@ struct Parser {
             token.Type = ScriptToken::Shot;
             if (value.empty()) return Fail("screenshot without a file name", word);
             token.File = value;
+        } else if (head == "seed") {
+            token.Type = ScriptToken::Seed;
+            if (!ParseNumber(value, token.Ms)) return Fail("bad seed (seed:0..4294967295)", word);
         } else {
             return Fail("unknown token", word);
         }
@@ -234,8 +240,38 @@ void Deliver(const ScriptToken& token) {
                 std::cerr << "rubavec: cannot write the screenshot '" << token.File << "'\n";
             break;
         case ScriptToken::Wait:
+        case ScriptToken::Seed:
             break;
     }
+}
+
+// Seed tokens take no time: each is taken as soon as it comes to the front, so that a seed
+// written after the key that starts a game is in place when the game seeds.
+void TakeSeeds() {
+    while (!Script.Tokens.empty() && Script.Tokens.front().Type == ScriptToken::Seed) {
+        SetNextSeed(Script.Tokens.front().Ms);
+        Script.Tokens.pop_front();
+    }
+}
+
+// A key name that gives the press, or "": for a character any key that types it (the program
+// reads no scan code with a character), for an extended key the one with its scan code.
+std::string KeyName(uint8_t ch, uint8_t scan) {
+    for (const NamedKey& key : NamedKeys) {
+        const std::pair<const char*, Press> presses[] = {
+            {"", key.Plain}, {"Shift+", key.Shift}, {"Ctrl+", key.Ctrl}, {"Alt+", key.Alt}};
+        for (const auto& [prefix, press] : presses) {
+            const bool same = ch != 0 ? press.Char == ch : press.Char == 0 && press.Scan == scan;
+            if (same) return prefix + std::string(key.Name);
+        }
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (ch == 0 && scan == AsciiScan[letter - 0x20]) return std::string("Alt+") + letter;
+        if (ch == letter - 'A' + 1) return std::string("Ctrl+") + letter;
+    }
+    if (ch == 0 && scan >= 0x78 && scan <= 0x81)
+        return "Alt+" + std::string(1, scan == 0x81 ? '0' : static_cast<char>('1' + scan - 0x78));
+    return "";
 }
 
 }  // namespace
@@ -314,23 +350,104 @@ bool KeyScriptDry() {
     return Script.Tokens.empty();
 }
 
+std::string TokenText(const ScriptToken& token) {
+    switch (token.Type) {
+        case ScriptToken::Key: {
+            const std::string name = KeyName(token.Char, token.Scan);
+            if (!name.empty() || token.Char < 0x20 || token.Char == '"') return name;
+            return "\"" + ToUtf8(std::string(1, static_cast<char>(token.Char))) + "\"";
+        }
+        case ScriptToken::Motion:
+            return "mouse:" + std::to_string(token.DX) + "," + std::to_string(token.DY);
+        case ScriptToken::Buttons:
+            return "buttons:" + std::to_string(token.ButtonBits);
+        case ScriptToken::Wait:
+            return "wait:" + std::to_string(token.Ms);
+        case ScriptToken::Shot:
+            return "shot:" + token.File;
+        case ScriptToken::Seed:
+            return "seed:" + std::to_string(token.Ms);
+    }
+    return "";
+}
+
 void PumpKeyScript(uint32_t now) {
+    TakeSeeds();
     if (!Keyboard.Buffer.empty() || Script.AwaitMouseRead) return;
+    if (KeyRecord.Delivered) {
+        KeyRecord.Delivered = false;
+        KeyRecord.Reached = now;
+    }
     // Waits count from the poll that reaches them, when the program has taken every key.
     while (!Script.Tokens.empty() && Script.Tokens.front().Type == ScriptToken::Wait) {
         const uint32_t from = Script.Due > now ? Script.Due : now;
         Script.Due = from + Script.Tokens.front().Ms;
         Script.Tokens.pop_front();
+        TakeSeeds();
     }
-    if (Script.Tokens.empty() || now < Script.Due) return;
-    const ScriptToken token = std::move(Script.Tokens.front());
-    Script.Tokens.pop_front();
+    ScriptToken token;
+    if (!Script.Tokens.empty() && now >= Script.Due) {
+        token = std::move(Script.Tokens.front());
+        Script.Tokens.pop_front();
+    } else if (!Script.Live.empty() && Script.Live.front().Arrived < now) {
+        token = std::move(Script.Live.front().Token);
+        Script.Live.pop_front();
+    } else {
+        return;
+    }
     Script.AwaitMouseRead = token.Type == ScriptToken::Motion || token.Type == ScriptToken::Buttons;
     Deliver(token);
+    RecordDelivered(token, now);
+    TakeSeeds();
 }
 
 void MouseStateRead() {
     Script.AwaitMouseRead = false;
+}
+
+void LiveKey(uint8_t ch, uint8_t scan) {
+    if (!KeyRecord.File) {
+        PushBiosKey(ch, scan);
+        return;
+    }
+    // Held keys beyond what the BIOS buffer holds are lost, as they would be there.
+    size_t held = 0;
+    for (const LiveInput& input : Script.Live) held += input.Token.Type == ScriptToken::Key;
+    if (held >= KeyBufferSize) return;
+    ScriptToken token;
+    token.Char = ch;
+    token.Scan = scan;
+    Script.Live.push_back({token, Milliseconds()});
+}
+
+void LiveMotion(int32_t dx, int32_t dy) {
+    if (!KeyRecord.File) {
+        AddMouseMotion(dx, dy);
+        return;
+    }
+    // Motion not yet taken grows, rather than queueing a token for every event.
+    if (!Script.Live.empty() && Script.Live.back().Token.Type == ScriptToken::Motion) {
+        ScriptToken& held = Script.Live.back().Token;
+        held.DX = std::clamp(held.DX + dx, -32767, 32767);
+        held.DY = std::clamp(held.DY + dy, -32767, 32767);
+        return;
+    }
+    ScriptToken token;
+    token.Type = ScriptToken::Motion;
+    token.DX = std::clamp(dx, -32767, 32767);
+    token.DY = std::clamp(dy, -32767, 32767);
+    Script.Live.push_back({token, Milliseconds()});
+}
+
+void LiveButtons(uint16_t buttons) {
+    if (!KeyRecord.File) {
+        SetMouseButtons(buttons);
+        return;
+    }
+    ScriptToken token;
+    token.Type = ScriptToken::Buttons;
+    token.ButtonBits = buttons & 7;
+    Script.Live.push_back({token, Milliseconds()});
 }
 
 }  // namespace platform

@@ -6,10 +6,13 @@
 //   with Shift+, Ctrl+ or Alt+ (also Alt+A, Ctrl+C, Alt+1): one key press each;
 //   "text": each character typed (a backslash is an ordinary character);
 //   mouse:DX,DY  motion in mickeys;   buttons:B  button bits from now on (1 left, 2 right,
-//   4 middle);   wait:MS  the next token comes MS ms later;   shot:FILE  a PNG of the screen.
+//   4 middle);   wait:MS  the next token comes MS ms later;   shot:FILE  a PNG of the screen;
+//   seed:N  the next game seeds its random numbers with N (taken as soon as it is reached).
+// Times are the emulated PC's (Milliseconds), in a window as headless.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -18,19 +21,27 @@
 namespace platform {
 
 struct ScriptToken {
-    enum Kind : uint8_t { Key, Motion, Buttons, Wait, Shot } Type = Key;
+    enum Kind : uint8_t { Key, Motion, Buttons, Wait, Shot, Seed } Type = Key;
     uint8_t Char = 0, Scan = 0;  // Key
     int32_t DX = 0, DY = 0;      // Motion
     uint16_t ButtonBits = 0;     // Buttons
-    uint32_t Ms = 0;             // Wait
+    uint32_t Ms = 0;             // Wait; the seed of Seed
     std::string File;            // Shot
     int Line = 0;                // where the script says it
+};
+
+// Input a person gave at the backend while keys are recorded, held until the program may take
+// it by the rules of a script's tokens.
+struct LiveInput {
+    ScriptToken Token;
+    uint32_t Arrived = 0;  // emulated time when it came; taken only at a later millisecond
 };
 
 struct KeyScriptState {
     std::deque<ScriptToken> Tokens;  // still to deliver
     uint32_t Due = 0;                // the next token is not delivered before this time
     bool AwaitMouseRead = false;     // mouse motion or buttons were given and not yet read
+    std::deque<LiveInput> Live;      // a person's input, while keys are recorded
 };
 extern KeyScriptState Script;
 
@@ -53,5 +64,31 @@ bool KeyScriptDry();
 void PumpKeyScript(uint32_t now);
 // Called by the mouse driver when the program reads the buttons.
 void MouseStateRead();
+
+// A person's key press, mouse motion or buttons, from a backend: handed to the program at once,
+// or, while keys are recorded, by the rules of a script's tokens and written down as one.
+void LiveKey(uint8_t ch, uint8_t scan);
+void LiveMotion(int32_t dx, int32_t dy);
+void LiveButtons(uint16_t buttons);
+
+// Key recording (--record-keys): every token handed to the program, from a script or from a
+// person, is written as a key script with the waits that replay it at the same emulated times,
+// and each game's seed as a seed token, so that the file alone replays the session.
+struct KeyRecordState {
+    std::FILE* File = nullptr;
+    bool Delivered = true;  // a token was handed over; the next wait has not started counting
+    uint32_t Reached = 0;   // when the next wait started counting
+};
+extern KeyRecordState KeyRecord;
+
+// Creates the file (emptied); false with a message when it cannot be written.
+bool OpenKeyRecord(const std::string& path, std::string& error);
+void CloseKeyRecord();
+// Notes the seed a game has just taken.
+void RecordSeed(uint32_t seed);
+// Writes a token just handed to the program at time now (by PumpKeyScript).
+void RecordDelivered(const ScriptToken& token, uint32_t now);
+// The script text for a token, as the parser reads it back; "" when no token says it.
+std::string TokenText(const ScriptToken& token);
 
 }  // namespace platform

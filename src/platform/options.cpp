@@ -77,11 +77,13 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
         uint32_t seed = 0;
         if (!ParseNumber(*value, seed)) return bad("a whole number from 0 to 4294967295");
         Settings.Seed = seed;
-    } else if (name == "keys" || name == "screenshot" || name == "record") {
+    } else if (name == "keys" || name == "screenshot" || name == "record" ||
+               name == "record-keys") {
         if (!value || value->empty()) return needsValue("a file name");
         std::string& target = name == "keys"         ? Settings.Keys
                               : name == "screenshot" ? Settings.Screenshot
-                                                     : Settings.Record;
+                              : name == "record"     ? Settings.Record
+                                                     : Settings.RecordKeys;
         target = *value;
     } else {
         return "unknown option '--" + std::string(name) + "'";
@@ -106,6 +108,8 @@ std::string OptionsHelp() {
            "  --seed=N             seed every game's random numbers with N\n"
            "  --screenshot=FILE    write the screen as PNG when the program ends\n"
            "  --record=FILE        write the game record\n"
+           "  --record-keys=FILE   write what is typed and clicked as a key script that\n"
+           "                       --keys replays to the same game\n"
            "  --version            show the program's name and version\n"
            "  --help               show this help\n";
 }

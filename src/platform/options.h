@@ -18,6 +18,7 @@ struct Options {
     std::optional<uint32_t> Seed;
     std::string Screenshot;  // PNG written at the end
     std::string Record;      // game record file
+    std::string RecordKeys;  // key recording file
 };
 extern Options Settings;
 

@@ -346,6 +346,50 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     end_window
 fi
 
+# A key recording made in the window, of a scripted game and then of a game typed and clicked
+# there, replays headless from the recording alone (its seed tokens in place of --seed) to the
+# same game record and the same screen: the help page opened in the second game.
+if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
+    echo 'Esc "j" Enter Right Down Enter wait:150 Enter Right Enter wait:100 buttons:1 buttons:0' \
+        'mouse:-30,0 mouse:0,-20 Enter Esc' >"$work/session.keys"
+    xdotool mousemove 0 0
+    (cd "$data" && exec timeout 60 "$game" --scale=1 --seed=1 --keys="$work/session.keys" \
+        --record-keys="$work/session.rec" --record="$work/session.record") >"$work/session.txt" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    if [ -n "$window" ]; then
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        wait_for "grep -q '^end aborted' '$work/session.record'" 20 ||
+            fail "recording: the scripted game did not end"
+        xdotool key t
+        sleep 0.6
+        xdotool mousemove --window "$window" 320 240
+        sleep 0.3
+        xdotool click 1
+        sleep 1
+        xdotool key Return
+        sleep 1
+        xdotool key F1
+        sleep 1.5
+        xwd -silent -id "$window" -out "$work/session.xwd" || fail "xwd could not capture the window"
+        kill -INT "$program_pid"
+        end_window
+        (cd "$data" && "$game" --headless --keys="$work/session.rec" --record="$work/replay.record" \
+            --screenshot="$work/replay.png" >/dev/null 2>&1)
+        [ "$(grep -c '^seed:1$' "$work/session.rec")" = 2 ] || fail "recording: a game's seed is missing"
+        [ "$(grep -c '^game ' "$work/session.record")" = 2 ] ||
+            fail "recording: $(grep -c '^game ' "$work/session.record") games were recorded, not 2"
+        diff -u "$work/session.record" "$work/replay.record" >"$work/replay.diff" ||
+            fail "the recording replayed to another game: $(cat "$work/replay.diff")"
+        "$diff_tool" "$work/session.xwd" "$work/replay.png" >"$work/replay_pixels.txt" ||
+            fail "the recording replayed to another screen: $(cat "$work/replay_pixels.txt")"
+    else
+        fail "recording: no window appeared"
+        kill "$program_pid" 2>/dev/null
+        program_pid=
+    fi
+fi
+
 # A window resized by hand shows the picture at the largest whole scale that fits, centred
 # with black around it. Xvfb has no window manager to make a window fullscreen, so --fullscreen
 # and Alt+Enter are only checked not to disturb the picture or reach the program as a key.

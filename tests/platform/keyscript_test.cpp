@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -108,6 +111,9 @@ TEST(KeyScript, BadScriptsAreRefusedWithLineAndToken) {
         {"\"ab\"cd", "line 1: malformed token '\"ab\"cd'"},
         {"Enter\"x\"", "line 1: unknown token 'Enter\"x\"'"},
         {"\"€\"", "line 1: character without a code '€'"},
+        {"seed:", "line 1: bad seed (seed:0..4294967295) 'seed:'"},
+        {"seed:-1", "line 1: bad seed (seed:0..4294967295) 'seed:-1'"},
+        {"seed:4294967296", "line 1: bad seed (seed:0..4294967295) 'seed:4294967296'"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptToken> tokens;
@@ -116,6 +122,45 @@ TEST(KeyScript, BadScriptsAreRefusedWithLineAndToken) {
         EXPECT_EQ(error, c.message);
         EXPECT_TRUE(tokens.empty());
     }
+}
+
+// What a recording writes for a token is read back as the same input: the same character, and
+// for an extended key the same scan code.
+TEST(KeyScript, TokenTextReadsBackAsTheSameInput) {
+    std::vector<ScriptToken> presses;
+    for (const char* name :
+         {"Enter",     "Ctrl+Enter",     "Esc",       "Tab",       "Shift+Tab", "Space",
+          "Backspace", "Ctrl+Backspace", "Up",        "Ctrl+Left", "Alt+Right", "Home",
+          "End",       "PgUp",           "Ctrl+PgDn", "Ins",       "Alt+Del",   "F1",
+          "Shift+F1",  "Ctrl+F1",        "Alt+F1",    "F11",       "Alt+F12",   "Alt+X",
+          "Alt+1",     "Alt+0",          "Ctrl+C",    "Ctrl+Z"})
+        presses.push_back(Parse(name).at(0));
+    for (int ch = 0x20; ch <= 0xFF; ++ch) {
+        if (ch == '"' || ch == 0x7F) continue;
+        ScriptToken typed;
+        typed.Char = static_cast<uint8_t>(ch);
+        typed.Scan = 0x03;  // the key of another layout: not needed to type the character
+        presses.push_back(typed);
+    }
+    for (const ScriptToken& press : presses) {
+        const std::string text = platform::TokenText(press);
+        SCOPED_TRACE(text);
+        const auto back = Parse(text);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].Char, press.Char);
+        if (press.Char == 0) {
+            EXPECT_EQ(back[0].Scan, press.Scan);
+        }
+    }
+    ScriptToken quote;
+    quote.Char = '"';
+    EXPECT_EQ(platform::TokenText(quote), "") << "no text can hold a double quote";
+
+    const std::string others = "mouse:-7,12 buttons:5 wait:250 shot:a.png seed:4294967295";
+    std::string written;
+    for (const ScriptToken& token : Parse(others))
+        written += (written.empty() ? "" : " ") + platform::TokenText(token);
+    EXPECT_EQ(written, others);
 }
 
 TEST(KeyScript, BadScriptQueuesNothing) {
@@ -220,6 +265,89 @@ TEST_F(Delivery, PendingWaitIsNotADryScript) {
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(Now(), 20000u);
     platform::headless::OnScriptEnd = saved;
+}
+
+// A seed is taken the moment the key before it has been, so that the game that key starts
+// seeds with it; only that game does.
+TEST_F(Delivery, SeedTokenSeedsTheNextGameOnly) {
+    platform::SetFixedSeed(5);
+    Load("Enter seed:77 Esc");
+    EXPECT_EQ(platform::BiosReadKey().Char, 13);
+    platform::Randomize();
+    EXPECT_EQ(platform::RandSeed, 77u);
+    platform::Randomize();
+    EXPECT_EQ(platform::RandSeed, 5u);
+    platform::SetFixedSeed(std::nullopt);
+}
+
+class Recording : public Delivery {
+  protected:
+    void SetUp() override {
+        Delivery::SetUp();
+        std::string error;
+        ASSERT_TRUE(platform::OpenKeyRecord(Path, error)) << error;
+    }
+    void TearDown() override { platform::CloseKeyRecord(); }
+    // The recording without its first line, a comment.
+    std::string Written() {
+        platform::CloseKeyRecord();
+        std::ifstream file(Path);
+        std::string line, text;
+        std::getline(file, line);
+        while (std::getline(file, line)) text += line + "\n";
+        return text;
+    }
+    const std::string Path = ::testing::TempDir() + "/recording.keys";
+};
+
+// A person's input waits for a later millisecond of the program's time and then comes as a
+// script's tokens would: keys into an empty buffer, mouse tokens one read at a time, motion not
+// yet taken added together. What was handed over is written with the waits between.
+TEST_F(Recording, LiveInputIsHandedOverAsTokensAndWritten) {
+    platform::LiveKey('a', 0x1E);
+    platform::LiveKey(0, 0x3B);
+    EXPECT_FALSE(platform::BiosKeyWaiting()) << "taken in the millisecond it came";
+    platform::PollTick();
+    EXPECT_TRUE(platform::BiosKeyWaiting());
+    EXPECT_EQ(platform::BiosReadKey().Char, 'a');
+    EXPECT_EQ(platform::BiosReadKey().Scan, 0x3B);
+    platform::LiveMotion(3, 0);
+    platform::LiveMotion(2, -1);
+    platform::LiveButtons(1);
+    platform::Randomize();
+    for (int i = 0; i < 4; ++i) platform::PollTick();
+    EXPECT_EQ(platform::Mouse.Buttons, 0) << "the buttons wait until the motion has been read";
+    platform::MouseRegisters regs{.AX = 11};
+    platform::MouseInterrupt(regs);
+    EXPECT_EQ(static_cast<int16_t>(regs.CX), 5);
+    EXPECT_EQ(static_cast<int16_t>(regs.DX), -1);
+    regs.AX = 3;
+    platform::MouseInterrupt(regs);
+    platform::PollTick();
+    EXPECT_EQ(platform::Mouse.Buttons, 1);
+    EXPECT_TRUE(platform::Script.Live.empty());
+    EXPECT_EQ(Written(), "wait:1 \"a\"\nF1\nseed:" + std::to_string(platform::RandSeed) +
+                             "\nwait:1 mouse:5,-1\nbuttons:1\n");
+}
+
+TEST_F(Recording, ScriptTokensAreWrittenWithTheWaitsThatReplayThem) {
+    Load("Esc wait:100 Enter shot:" + ::testing::TempDir() + "/shot.png buttons:2");
+    EXPECT_EQ(platform::BiosReadKey().Char, 27);
+    platform::Pause(1000);  // the wait counts from the poll that reaches it
+    EXPECT_EQ(platform::BiosReadKey().Char, 13);
+    for (int i = 0; i < 3; ++i) platform::PollTick();
+    EXPECT_EQ(Written(),
+              "Esc\nwait:100 Enter\nshot:" + ::testing::TempDir() + "/shot.png\nbuttons:2\n");
+}
+
+TEST(KeyRecord, FileThatCannotBeWrittenIsRefused) {
+    const std::string folder = ::testing::TempDir();
+    for (const std::string& path : {folder, folder + "/no such folder/x.keys"}) {
+        std::string error;
+        EXPECT_FALSE(platform::OpenKeyRecord(path, error)) << path;
+        EXPECT_EQ(error.rfind("cannot write the key recording '" + path + "': ", 0), 0u) << error;
+        EXPECT_EQ(platform::KeyRecord.File, nullptr);
+    }
 }
 
 }  // namespace

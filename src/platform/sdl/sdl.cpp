@@ -91,6 +91,7 @@ class SdlBackend final : public Backend {
     void ReportNoDisplay();
     void Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
     std::chrono::steady_clock::time_point Emulated();
+    void PumpInput();
     bool PumpDue();
     void PumpEvents();
     void Handle(const SDL_Event& event);
@@ -401,13 +402,19 @@ void SdlBackend::Repaint(bool resized) {
     SDL_UpdateWindowSurface(window_);
 }
 
+// A key script is fed at the polls alone, on the emulated clock, as headless, so that it
+// gives the program the same input at the same polls in both.
 void SdlBackend::Pump() {
+    PumpInput();
+    PumpKeyScript(Milliseconds());
+}
+
+void SdlBackend::PumpInput() {
     if (Interrupted) Halt(BreakExitCode);
     if (audio_.Device && !audio_.Sounding &&
         std::chrono::steady_clock::now() - audio_.Changed >= AudioRelease)
         CloseAudio();
     if (window_ && PumpDue()) PumpEvents();
-    PumpKeyScript(Ticks());
 }
 
 // The program polls a thousand times a second while it waits for a key. On X11 the events are
@@ -456,7 +463,7 @@ void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
         if (until - steady_clock::now() >= PollBatch) Sleep(until, true);
         return;
     }
-    if (kind == WaitKind::Pause) Pump();
+    if (kind == WaitKind::Pause) PumpInput();
     Sleep(until, false);
 }
 
@@ -513,7 +520,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_LEAVE:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     buttons_ = 0;
-                    SetMouseButtons(0);
+                    LiveButtons(0);
                     break;
                 default:
                     break;
@@ -539,7 +546,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
             } else {
                 buttons_ &= static_cast<uint16_t>(~bit);
             }
-            SetMouseButtons(buttons_);
+            LiveButtons(buttons_);
             break;
         }
         default:
@@ -582,7 +589,7 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
         pending_.AltGr = mods.AltGr;
         return;
     }
-    PushBiosKey(stroke->Char, stroke->Scan);
+    LiveKey(stroke->Char, stroke->Scan);
     swallowText_ = true;
 }
 
@@ -593,14 +600,14 @@ void SdlBackend::TextInput(const char* text) {
         std::tolower(static_cast<unsigned char>(bytes[0])) == pending_.Symbol) {
         // The right Alt key typed the key's own character, so it is an Alt key here, not a
         // third level of the layout.
-        PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
+        LiveKey(pending_.Fallback.Char, pending_.Fallback.Scan);
         pending_.Waiting = false;
         swallowText_ = true;
         return;
     }
     for (const char c : bytes) {
         const uint8_t scan = pending_.Waiting ? pending_.Scan : 0;
-        PushBiosKey(static_cast<uint8_t>(c), scan);
+        LiveKey(static_cast<uint8_t>(c), scan);
         pending_.Waiting = false;
     }
     swallowText_ = true;
@@ -610,7 +617,7 @@ void SdlBackend::TextInput(const char* text) {
 // key (the layout has no plain character on it) or a third-level key that typed nothing.
 void SdlBackend::ResolvePendingKey() {
     if (pending_.Waiting && !pending_.AltGr && pending_.Symbol >= 0x20 && pending_.Symbol < 0x7F)
-        PushBiosKey(pending_.Fallback.Char, pending_.Fallback.Scan);
+        LiveKey(pending_.Fallback.Char, pending_.Fallback.Scan);
     pending_.Waiting = false;
     swallowText_ = false;
 }
@@ -634,7 +641,7 @@ void SdlBackend::Motion(const SDL_MouseMotionEvent& motion) {
     const int64_t dy = restY_ / picture_.H;
     restX_ -= dx * picture_.W;
     restY_ -= dy * picture_.H;
-    if (dx || dy) AddMouseMotion(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+    if (dx || dy) LiveMotion(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
 // Standard error is closed while the sound card is looked for: the sound libraries print

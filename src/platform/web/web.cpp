@@ -117,7 +117,7 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
 }
 
 void WebBackend::Pump() {
-    PumpKeyScript(Ticks());
+    PumpKeyScript(Milliseconds());
     if (emscripten_get_now() - lastTurn_ >= LongestTurnMs) Sleep(0, false);
 }
 
@@ -147,15 +147,15 @@ EMSCRIPTEN_KEEPALIVE void rubavec_key(const char* code, int character, int modif
     const KeyMods mods{(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
                        (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
     if (const auto stroke = web::TranslateKey(web::KeyFromCode(code), mods, character))
-        PushBiosKey(stroke->Char, stroke->Scan);
+        LiveKey(stroke->Char, stroke->Scan);
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
-    platform::AddMouseMotion(dx, dy);
+    platform::LiveMotion(dx, dy);
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {
-    platform::SetMouseButtons(static_cast<uint16_t>(buttons & 7));
+    platform::LiveButtons(static_cast<uint16_t>(buttons & 7));
 }
 
 }  // extern "C"

@@ -1,0 +1,74 @@
+// Key recordings through the real binary: a session recorded as it was played replays from the
+// recording alone, seeds included, to the same game record and the same screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Play;
+using scenario::ReadLines;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+fs::path Beside(const scenario::Run& run, const std::string& name) {
+    return run.Screenshot.parent_path() / name;
+}
+
+// Two games seeded from the clock: keys, a click and motion at the die and the cursor, a help
+// page opened on the way, and Esc back to the menu.
+constexpr const char* Session =
+    "Esc \"j\" wait:300 Enter wait:50 Right Down Enter wait:120 buttons:1 buttons:0\n"
+    "mouse:40,0 mouse:0,30 Enter wait:700 Enter Enter F1 Down Enter Esc wait:333 Enter Esc\n"
+    "\"d\" wait:200 buttons:1 wait:30 buttons:0 wait:90 Enter Esc\n";
+
+TEST(KeyRecording, SessionReplaysFromItsRecordingAlone) {
+    scenario::Game played;
+    played.Keys = Session;
+    played.Options = {"--record-keys=session.keys"};
+    const scenario::Run original = Play(played);
+    ASSERT_EQ(original.ExitCode, 3) << original.Errors;
+    const std::string recording = ReadText(Beside(original, "session.keys"));
+    EXPECT_NE(recording.find("\nseed:"), std::string::npos) << recording;
+
+    scenario::Game replayed;
+    replayed.Keys = recording;
+    replayed.Options = {"--record-keys=again.keys"};
+    const scenario::Run replay = Play(replayed);
+    EXPECT_EQ(replay.ExitCode, 3) << replay.Errors;
+    const std::vector<std::string> record = ReadLines(original.Record);
+    ASSERT_GE(record.size(), 4u);
+    EXPECT_EQ(ReadLines(replay.Record), record);
+    EXPECT_EQ(ReadText(replay.Screenshot), ReadText(original.Screenshot)) << "screens differ";
+    // Recording the replay writes the same recording again.
+    EXPECT_EQ(ReadText(Beside(replay, "again.keys")), recording);
+}
+
+TEST(KeyRecording, FileThatCannotBeWrittenStopsBeforeTheGame) {
+    for (const std::string path : {"no such folder/session.keys", "."}) {
+        scenario::Game game;
+        game.Keys = "Esc";
+        game.Options = {"--record-keys=" + path};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 2) << path;
+        EXPECT_EQ(run.Errors.rfind("rubavec: cannot write the key recording '" + path + "': ", 0),
+                  0u)
+            << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+        EXPECT_FALSE(fs::exists(run.Screenshot)) << "the game started";
+        EXPECT_FALSE(fs::exists(run.Record)) << "the game started";
+    }
+}
+
+}  // namespace
