@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "platform/record.h"
 #ifdef RUBAVEC_HAVE_SDL
-#include "platform/sdl/sdl.h"
+#include "platform/window.h"
 #endif
 #ifdef RUBAVEC_HAVE_WEB
 #include "platform/web/web.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         platform::headless::UseHeadless();
     } else {
 #ifdef RUBAVEC_HAVE_SDL
-        platform::UseSdl();
+        platform::UseWindow();
 #endif
 #ifdef RUBAVEC_HAVE_WEB
         platform::UseWeb();

@@ -72,8 +72,9 @@ Run Play(const Game& game) {
     run.Record = folder / "record.txt";
     const fs::path binary =
         game.Binary.empty() ? fs::path(RUBAVEC_BINARY_DIR) / "rubavec" : game.Binary;
-    std::vector<std::string> args = {binary, "--headless", "--keys=keys.txt",
-                                     "--screenshot=screen.png", "--record=record.txt"};
+    std::vector<std::string> args = {binary, "--keys=keys.txt", "--screenshot=screen.png",
+                                     "--record=record.txt"};
+    if (game.Headless) args.insert(args.begin() + 1, "--headless");
     args.insert(args.end(), game.Options.begin(), game.Options.end());
 
     const pid_t child = fork();

@@ -23,6 +23,7 @@ struct Game {
     bool WithFont = true;              // copy FONTCS.EGA
     std::string Input;                 // standard input
     std::filesystem::path Binary;      // the program to run; empty: the build's own
+    bool Headless = true;              // run with --headless
 };
 
 // Runs the game to its end (killed after a generous time limit) in a fresh scratch folder.

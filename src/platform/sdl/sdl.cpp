@@ -725,3 +725,8 @@ void UseSdl() {
 }
 
 }  // namespace platform
+
+// The entry the program looks up when it loads the window backend as a shared object.
+extern "C" __attribute__((visibility("default"))) void RubavecUseWindow() {
+    platform::UseSdl();
+}
