@@ -10,6 +10,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -52,8 +53,10 @@ Square DrawFigure() {
     for (int y = 0; y < screen.Height; ++y) {
         for (int x = 0; x < screen.Width; ++x) {
             if (screen.Pixels[y * screen.Width + x] == 0) continue;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
     }
     Square square;
@@ -96,7 +99,9 @@ bool WritePng(const Square& square, int size, const std::string& path) {
                     if (square.Lit[sy * Side + sx]) cover += weights[y][sy] * weights[x][sx];
             }
             uint8_t* pixel = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-            pixel[0] = colour.R, pixel[1] = colour.G, pixel[2] = colour.B;
+            pixel[0] = colour.R;
+            pixel[1] = colour.G;
+            pixel[2] = colour.B;
             pixel[3] = static_cast<uint8_t>(std::lround(std::min(cover, 1.0) * 255));
         }
     }
