@@ -246,6 +246,9 @@ compare_game() {
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
     [ -n "$window" ] || { fail "$name: no window appeared"; return; }
     xdotool windowfocus --sync "$window" 2>/dev/null
+    # The title bar and the task bar show the program's own 64-pixel icon.
+    xprop -id "$window" _NET_WM_ICON | head -1 | grep -q 'Icon (64 x 64)' ||
+        fail "$name: the window does not carry the game's icon"
     xdotool key --delay 50 $typed
     wait_for "xwd -silent -id $window -out '$work/$name.xwd' &&
         '$diff_tool' '$work/$name.xwd' '$work/$name.png' $colours >'$work/$name.diff'" 10 ||
