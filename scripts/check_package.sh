@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks a Debian package of the game: lintian finds no error and no warning, and the
-# program unpacked from it, started headless from an unrelated folder, reaches the main menu.
+# Checks a Debian package of the game: lintian finds no error and no warning, the menu entry
+# and the metadata agree, and the program unpacked from it, started headless from an
+# unrelated folder, reaches the main menu.
 #   scripts/check_package.sh build-package/rubavec_VERSION_ARCH.deb
 set -euo pipefail
 deb="$(realpath "$1")"
@@ -10,6 +11,8 @@ lintian --fail-on error,warning "$deb"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch/root"
+appstreamcli validate-tree --no-net --pedantic "$scratch/root" >/dev/null ||
+    appstreamcli validate-tree --no-net --pedantic "$scratch/root"
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
 echo 'Esc  # leave the help contents for the menu' >keys.txt
