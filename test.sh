@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs every test: first a
-# plain build, then the Debian package (lintian, and the unpacked game run from elsewhere), then
-# the same suite under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, then
-# each fuzz target for a bounded time.
+# plain build (each test program also once more in one process, its tests shuffled), then the
+# Debian package (lintian, and the unpacked game run from elsewhere), then the same suite under
+# AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, then each fuzz target for a
+# bounded time.
 #   RUBAVEC_CHECKS=quick ./test.sh     the plain build and tests only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
 #   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
+#   RUBAVEC_SHUFFLE_SEED=N             the order of the shuffled run (default: a new one each time)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -28,6 +30,38 @@ werror=OFF
 cmake -S . -B build -G Ninja -DRUBAVEC_WERROR=$werror -DRUBAVEC_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 run_ctest --test-dir build
+
+# ctest gives every test a process of its own; each test program runs once more as a whole,
+# its tests in a shuffled order, so that a test that needs another's leftovers fails.
+shuffle_seed="${RUBAVEC_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}"
+echo "== Each test program in one process, shuffled with seed $shuffle_seed" \
+    "(RUBAVEC_SHUFFLE_SEED=$shuffle_seed repeats it)"
+mkdir -p build/shuffled
+shuffle_pids=()
+shuffle_programs=()
+for program in build/test_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    name="$(basename "$program")"
+    "$program" --gtest_shuffle --gtest_random_seed="$shuffle_seed" >"build/shuffled/$name.log" 2>&1 &
+    shuffle_pids+=($!)
+    shuffle_programs+=("$name")
+done
+shuffle_failed=0
+for i in "${!shuffle_pids[@]}"; do
+    name="${shuffle_programs[$i]}"
+    if wait "${shuffle_pids[$i]}"; then
+        passed=$((passed + 1))
+        echo "$name shuffled: $(grep -o '[0-9]* tests\? from .* ran' "build/shuffled/$name.log")"
+    else
+        echo "$name FAILED shuffled with seed $shuffle_seed:"
+        grep -E '^\[  FAILED  \]|Failure' "build/shuffled/$name.log" | head -40
+        shuffle_failed=$((shuffle_failed + 1))
+    fi
+done
+if [ $shuffle_failed -ne 0 ]; then
+    echo "tests: $passed passed, $shuffle_failed failed"
+    exit 1
+fi
 if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then
     echo "tests: $passed passed, 0 failed"
     exit 0

@@ -20,16 +20,12 @@
 
 int main(int argc, char** argv) {
     if (const auto code = platform::ParseOptions(argc, argv)) return *code;
-    const platform::Options& options = platform::Settings;
-
+    const platform::Options options = platform::Settings;
     const platform::Adapter* adapter = platform::FindAdapter(options.Adapter);
     if (!adapter) {
         std::cerr << "rubavec: unknown adapter " << options.Adapter << "\n";
         return 2;
     }
-    platform::SetDetectedAdapter(adapter->Driver);
-    platform::SetMonoColour(options.Mono);
-    platform::SetFixedSeed(options.Seed);
 
 #if defined(RUBAVEC_HAVE_SDL) || defined(RUBAVEC_HAVE_WEB)
     const bool headless = options.Headless;
@@ -46,6 +42,11 @@ int main(int argc, char** argv) {
         platform::UseWeb();
 #endif
     }
+    // The headless backend starts on an emulated PC at power-on: the options are set after it.
+    platform::Settings = options;
+    platform::SetDetectedAdapter(adapter->Driver);
+    platform::SetMonoColour(options.Mono);
+    platform::SetFixedSeed(options.Seed);
     // A key script types into the window as it does headless.
     std::string error;
     if (!options.Keys.empty() && !platform::QueueKeyScriptFile(options.Keys, error)) {

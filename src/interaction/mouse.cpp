@@ -51,4 +51,8 @@ void GetMouseMotion(int16_t& dx, int16_t& dy) {
     dy = static_cast<int16_t>(Regs.DX);
 }
 
+void ResetMouseRegisters() {
+    Regs = platform::MouseRegisters{};
+}
+
 }  // namespace interaction

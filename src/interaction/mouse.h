@@ -12,5 +12,7 @@ void SetMouseXRange(uint16_t min, uint16_t max);                  // function 7
 void SetMouseYRange(uint16_t min, uint16_t max);                  // function 8
 // Function 11: mickeys moved since the last call, positive to the right and down.
 void GetMouseMotion(int16_t& dx, int16_t& dy);
+// The register block shared by the calls back to its start values.
+void ResetMouseRegisters();
 
 }  // namespace interaction

@@ -51,12 +51,14 @@ void MarkKey(int count, KeyStroke key) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> code = ParseOptions(argc, argv)) return *code;
-    SetMonoColour(Settings.Mono);
-    if (Settings.Headless) {
-        headless::UseHeadless();
+    const Options options = Settings;
+    if (options.Headless) {
+        headless::UseHeadless();  // a machine at power-on: the options are set after it
     } else {
         UseSdl();
     }
+    Settings = options;
+    SetMonoColour(Settings.Mono);
     if (!Settings.Keys.empty()) {
         std::string error;
         if (!QueueKeyScriptFile(Settings.Keys, error)) {

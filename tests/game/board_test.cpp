@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <set>
 
+#include "game/reset.h"
+
 using namespace game;
 
 namespace {
 
 struct BoardTest : ::testing::Test {
-    void SetUp() override { Game = GameState{}; }
+    void SetUp() override { ResetAll(); }
 };
 
 int CellDistance(Point a, Point b) {

@@ -12,7 +12,6 @@ namespace {
 
 // The screen and tables as a new game leaves them just before the board is drawn.
 void PrepareBoard(int16_t driver) {
-    Game = GameState{};
     drawtest::StartScreen(driver);
     Game.GraphDriver = driver;
     Game.CellWidth = static_cast<int16_t>(platform::GetMaxX() / 14);

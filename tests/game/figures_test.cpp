@@ -25,9 +25,8 @@ std::set<Pixel> Lit() {
 
 // A figure drawn at (100, 60) on an empty full screen of the adapter.
 std::set<Pixel> DrawFigure(int16_t driver, uint16_t colour) {
-    Game = GameState{};
-    Game.GraphDriver = driver;
     drawtest::StartScreen(driver);
+    Game.GraphDriver = driver;
     TitleFigure(100, 60, colour);
     return Lit();
 }
@@ -83,9 +82,8 @@ TEST(TitleFigure, MonochromeFillStopsAtTheOutline) {
 TEST(TitleFigure, TitleScreenFiguresStayInTheirWindow) {
     for (int16_t driver : {platform::VGA, platform::EGA, platform::HercMono}) {
         SCOPED_TRACE(driver);
-        Game = GameState{};
-        Game.GraphDriver = driver;
         drawtest::StartScreen(driver);
+        Game.GraphDriver = driver;
         const int right = platform::GetMaxX() - 8,
                   bottom = (platform::GetMaxY() + 1) / 14 * 14 - 15;
         platform::SetViewPort(8, 14, static_cast<int16_t>(right), static_cast<int16_t>(bottom),

@@ -16,6 +16,7 @@
 
 #include "game/board.h"
 #include "game/newgame.h"
+#include "game/reset.h"
 #include "game/tokens.h"
 #include "interaction/keys.h"
 #include "platform/graph.h"
@@ -42,18 +43,16 @@ class GameTest : public ::testing::Test {
     std::string RecordPath;
 
     void SetUp() override {
+        ResetAll();
         platform::headless::UseHeadless();
         platform::headless::OnScriptEnd = [this] {
             if (Feeder) Feeder();
             if (platform::headless::ScriptDry()) throw WaitedForKey();
         };
-        interaction::InitKeys();
-        screen::Font = screen::FontState{};
         screen::FontSelector = 100;
         int16_t driver = platform::Detect, mode = 0;
         screen::InitScreen(driver, mode, RUBAVEC_SOURCE_DIR "/data");
         screen::HideTextCursor();
-        Game = GameState{};
         Game.GraphDriver = driver;
         Game.GraphMode = mode;
         platform::SetFixedSeed(1);

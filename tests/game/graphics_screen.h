@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/reset.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "support/golden.h"
@@ -11,6 +12,7 @@
 namespace game::drawtest {
 
 inline void StartScreen(int16_t driver) {
+    ResetAll();
     platform::SetBackend(platform::MakeStillBackend(true));
     int16_t mode = 0;
     platform::InitGraph(driver, mode, "");

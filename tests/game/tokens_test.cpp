@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "game/drawboard.h"
 #include "game/graphics_screen.h"
+#include "game/reset.h"
 #include "platform/headless/headless.h"
 
 namespace game {
@@ -16,10 +17,10 @@ using platform::headless::Headless;
 
 // A drawn board on the adapter, with the token size a new game sets.
 void StartBoard(int16_t driver) {
+    ResetAll();
     platform::headless::UseHeadless();
     int16_t mode = 0;
     platform::InitGraph(driver, mode, "");
-    Game = GameState{};
     Game.GraphDriver = driver;
     Game.CellWidth = static_cast<int16_t>(platform::GetMaxX() / 14);
     Game.CellHeight = static_cast<int16_t>(platform::GetMaxY() / 14);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "interaction/dialogs.h"
 #include "interaction/keys.h"
 #include "interaction/menus.h"
@@ -169,6 +170,7 @@ class HelpViewer : public ::testing::Test {
 
     void SetUp() override {
         fs::create_directories(dir);
+        game::ResetAll();
         platform::headless::UseHeadless();
         platform::headless::OnScriptEnd = [this] {
             scriptRanDry = true;
@@ -176,15 +178,12 @@ class HelpViewer : public ::testing::Test {
         };
         int16_t driver = platform::VGA, mode = 0;
         platform::InitGraph(driver, mode, "");
-        screen::Font = screen::FontState{};
         screen::FontSelector = 100;
         ASSERT_EQ(screen::ReadFont("data\\"), 0);
         screen::SetUpTextGrid();
         screen::ResetScreenState();
         screen::AttachScreenDriver();
-        interaction::InitKeys();
         interaction::InitDialogStyles();
-        interaction::LastSelection = 0;
         help::InitHelp();
         interaction::RegisterHotkey(ScanF12, [this] { snaps.push_back(platform::Display); });
     }

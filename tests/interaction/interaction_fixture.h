@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "interaction/dialogs.h"
 #include "interaction/keys.h"
 #include "interaction/menus.h"
@@ -23,20 +24,18 @@
 class InteractionTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        game::ResetAll();
         platform::headless::UseHeadless();
         // A test that waits for a key nobody types fails instead of ending the program.
         platform::headless::OnScriptEnd = [] { throw std::runtime_error("waited for a key"); };
         int16_t driver = platform::VGA, mode = 0;
         platform::InitGraph(driver, mode, "");
-        screen::Font = screen::FontState{};
         screen::FontSelector = 100;
         ASSERT_EQ(screen::ReadFont(RUBAVEC_SOURCE_DIR "/data/"), 0);
         screen::SetUpTextGrid();
         screen::ResetScreenState();
         screen::AttachScreenDriver();
-        interaction::InitKeys();
         interaction::InitDialogStyles();
-        interaction::LastSelection = 0;
     }
 
     void TearDown() override {

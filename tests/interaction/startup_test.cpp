@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/reset.h"
 #include "interaction/dialogs.h"
 #include "interaction/keys.h"
 #include "platform/clock.h"
@@ -33,14 +34,11 @@ const std::string Prompt(PromptText);
 class Startup : public ::testing::Test {
   protected:
     void SetUp() override {
+        game::ResetAll();
         platform::headless::UseHeadless();
         platform::headless::OnScriptEnd = [] { throw std::runtime_error("waited for a key"); };
         platform::SetDetectedAdapter(platform::VGA);
-        screen::Font = screen::FontState{};
         screen::FontSelector = 100;
-        screen::ReleaseWindows();
-        screen::Cells = screen::CellState{};
-        interaction::InitKeys();
         platform::InitConsole();
         platform::Captured = platform::ConsoleCapture{true, ""};
     }

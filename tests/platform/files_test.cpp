@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/codepage.h"
+#include "platform/reset.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using platform::operator""_k;
 class Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::IOResult();
+        platform::ResetMachine();
         Dir = fs::temp_directory_path() / ("rubavec_files_" + std::to_string(::getpid()));
         fs::create_directories(Dir / "sub");
         std::ofstream(Dir / "data.bin", std::ios::binary) << "0123456789";

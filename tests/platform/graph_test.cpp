@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/reset.h"
 
 namespace platform {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using Pixel = std::pair<int, int>;
 
 void StartGraphics(int16_t driver) {
+    ResetMachine();
     SetBackend(MakeStillBackend(true));
     int16_t mode = 0;
     InitGraph(driver, mode, "");

@@ -10,10 +10,14 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/random.h"
+#include "platform/record.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -81,18 +85,51 @@ TEST(Headless, ShotTokenSavesTheScreenAtThatPoint) {
     fs::remove(second);
 }
 
+// Whatever a test leaves in the emulated PC, the next one starts without it.
 TEST(Headless, UseHeadlessStartsAfresh) {
+    const fs::path record = TempPath("left.record");
     StartVga();
     std::string error;
     ASSERT_TRUE(platform::headless::LoadKeyScript("Esc Enter", error));
     platform::BiosKeyWaiting();
     platform::Pause(100);
     platform::SoundOn(500);
+    platform::PutPixel(3, 3, 14);
+    int16_t bad = 42, mode = 0;
+    platform::InitGraph(bad, mode, "");  // leaves an error for GraphResult
+    platform::Settings.Mute = true;
+    platform::SetMonoColour("amber");
+    platform::SetFixedSeed(5);
+    platform::Randomize();
+    platform::AddMouseMotion(30, 0);
+    platform::headless::OnScriptEnd = nullptr;
+    platform::DosFile missing;
+    platform::Assign(missing, "no such file");
+    platform::Reset(missing);  // leaves an I/O code pending
+    ASSERT_TRUE(platform::OpenRecord(record.string()));
+    platform::Captured = platform::ConsoleCapture{true, "left"};
+
     platform::headless::UseHeadless();
     EXPECT_EQ(platform::headless::Headless.Now, 0u);
     EXPECT_TRUE(platform::headless::Headless.ToneLog.empty());
     EXPECT_TRUE(platform::Keyboard.Buffer.empty());
     EXPECT_TRUE(platform::headless::ScriptDry());
+    EXPECT_TRUE(platform::Display.Pixels.empty());
+    EXPECT_FALSE(platform::Display.Dirty);
+    EXPECT_EQ(platform::GraphResult(), platform::grOk);
+    EXPECT_FALSE(platform::Settings.Mute);
+    EXPECT_EQ(platform::MonoColour.B, 0xFF);
+    EXPECT_EQ(platform::RandSeed, 0u);
+    EXPECT_EQ(platform::Mouse.MickeysX, 0);
+    EXPECT_TRUE(platform::headless::OnScriptEnd);
+    EXPECT_EQ(platform::IOResult(), 0);
+    platform::RecordEvent("after");
+    EXPECT_EQ(fs::file_size(record), 0u) << "the record was closed";
+    EXPECT_FALSE(platform::Captured.Enabled);
+    EXPECT_TRUE(platform::Captured.Text.empty());
+    platform::Randomize();
+    EXPECT_NE(platform::RandSeed, 5u) << "the fixed seed is forgotten";
+    fs::remove(record);
 }
 
 TEST(Headless, KeyBufferHoldsFifteenKeys) {

@@ -23,7 +23,7 @@ class FontFile : public ::testing::Test {
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(directory);
         fs::create_directories(directory);
-        Font = FontState{};
+        game::ResetAll();
         Font.FontSelector = 100;
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/png.h"
@@ -83,11 +84,11 @@ inline void SaveShot(const std::string& name) {
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        game::ResetAll();
         platform::headless::UseHeadless();
         int16_t driver = platform::VGA, mode = 0;
         platform::InitGraph(driver, mode, "");
         ASSERT_EQ(platform::GraphResult(), platform::grOk);
-        screen::Font = screen::FontState{};
         screen::FontTable = TestFont();
         screen::SetUpTextGrid();
         screen::ResetScreenState();

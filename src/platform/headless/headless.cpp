@@ -7,11 +7,10 @@
 #include "platform/clock.h"
 #include "platform/datadir.h"
 #include "platform/graph.h"
-#include "platform/keyboard.h"
 #include "platform/keyscript.h"
-#include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/reset.h"
 
 namespace platform::headless {
 
@@ -21,12 +20,10 @@ namespace {
 
 constexpr uint32_t DryScriptLimitMs = 10'000;
 
-bool ScreenshotWritten = false;
-
 // Writes --screenshot once per run, whichever comes first: the dry script or the shutdown.
 void WriteScreenshot() {
-    if (ScreenshotWritten || Settings.Screenshot.empty()) return;
-    ScreenshotWritten = true;
+    if (Headless.ScreenshotWritten || Settings.Screenshot.empty()) return;
+    Headless.ScreenshotWritten = true;
     if (!SavePng(Display, UserPath(Settings.Screenshot)))
         std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
 }
@@ -77,13 +74,13 @@ class HeadlessBackend final : public Backend {
 std::function<void()> OnScriptEnd = EndDryScript;
 
 void UseHeadless() {
+    ResetMachine();
     SetBackend(std::make_unique<HeadlessBackend>());
+}
+
+void ResetHeadless() {
     Headless = HeadlessState{};
-    Keyboard = KeyboardState{};
-    Mouse = MouseState{};
-    Script = KeyScriptState{};
-    ScreenshotWritten = false;
-    ResetPacing();
+    OnScriptEnd = EndDryScript;
 }
 
 bool LoadKeyScript(std::string_view script, std::string& error) {

@@ -16,17 +16,21 @@ struct Tone {
 };
 
 struct HeadlessState {
-    uint32_t Now = 0;               // virtual clock
+    uint32_t Now = 0;  // virtual clock
     std::vector<Tone> ToneLog;
-    uint32_t Presents = 0;          // frames presented
+    uint32_t Presents = 0;  // frames presented
     bool DisplayOpen = false;
-    int FailOpens = 0;              // the next this many OpenDisplay calls fail (tests)
-    uint32_t IdlePolling = 0;       // ms polled since the last timed pause, once the script is dry
+    int FailOpens = 0;               // the next this many OpenDisplay calls fail (tests)
+    uint32_t IdlePolling = 0;        // ms polled since the last timed pause, once the script is dry
+    bool ScreenshotWritten = false;  // --screenshot is written once per run
 };
 extern HeadlessState Headless;
 
-// Installs a fresh headless backend: clock at 0, empty tone log, empty script.
+// Puts the whole emulated PC back to its start (ResetMachine) and installs the headless
+// backend on it: clock at 0, empty tone log, empty script, the default OnScriptEnd.
 void UseHeadless();
+// The headless state and OnScriptEnd back to their start values (part of ResetMachine).
+void ResetHeadless();
 
 // Parses a key script and queues it. On error returns false and sets error to a message that
 // names the token and its line ("line 3: unknown token 'Foo'").
