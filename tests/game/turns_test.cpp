@@ -36,8 +36,9 @@ TEST_F(TurnTest, SquareOccupantFoldsTheSquare) {
 }
 
 // The computer's choice, tried against the token draws of many seeds: the first draw that the
-// thresholds accept is taken. Accepted(tries, token) restates the table of the thresholds for
-// the position of each case.
+// thresholds accept is taken, and no draw more is made. rejected() restates the thresholds for
+// the position of each case; a seed whose draw at try 100 or 300 sits on the threshold's edge
+// is tried as well.
 TEST_F(TurnTest, ComputerPrefersCapturesAndAvoidsItsOwnTokens) {
     struct Case {
         const char* Name;
@@ -85,6 +86,25 @@ TEST_F(TurnTest, ComputerPrefersCapturesAndAvoidsItsOwnTokens) {
     auto in = [](const std::vector<uint8_t>& set, uint8_t t) {
         return std::find(set.begin(), set.end(), t) != set.end();
     };
+    // How many draws the thresholds reject before the one taken (draws.size() when none is).
+    auto rejected = [&](const Case& c, const std::vector<uint8_t>& draws) {
+        size_t taken = 0;
+        for (; taken < draws.size(); ++taken) {
+            const uint8_t t = draws[taken];
+            const size_t tries = taken + 1;
+            if (in(c.Capturing, t) || (in(c.Empty, t) && tries > 100) ||
+                (in(c.OntoOwn, t) && tries > 300))
+                break;
+        }
+        return taken;
+    };
+    // The first seed after 40 whose draw at try 100 (or 300) would be taken one try too soon.
+    auto edgeSeed = [&](const Case& c, size_t tries, const std::vector<uint8_t>& tokens) {
+        for (uint32_t seed = 41;; ++seed) {
+            const auto draws = Draws(seed, 2000, 4);
+            if (in(tokens, draws[tries - 1]) && rejected(c, draws) >= tries) return seed;
+        }
+    };
     for (const Case& c : cases) {
         Game = GameState{};
         Game.TablesInPixels = true;
@@ -92,26 +112,22 @@ TEST_F(TurnTest, ComputerPrefersCapturesAndAvoidsItsOwnTokens) {
             Game.Tokens[p.Player][p.Token].State = p.State;
             Game.Tokens[p.Player][p.Token].Number = p.Number;
         }
-        for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::vector<uint32_t> seeds;
+        for (uint32_t seed = 1; seed <= 40; ++seed) seeds.push_back(seed);
+        if (c.Capturing.empty() && !c.Empty.empty()) seeds.push_back(edgeSeed(c, 100, c.Empty));
+        if (c.Capturing.empty() && c.Empty.empty()) seeds.push_back(edgeSeed(c, 300, c.OntoOwn));
+        for (const uint32_t seed : seeds) {
             SCOPED_TRACE(::testing::Message() << c.Name << ", seed " << seed);
             const auto draws = Draws(seed, 2000, 4);
-            size_t taken = 0;
-            while (taken < draws.size()) {
-                const uint8_t t = draws[taken];
-                const uint16_t tries = static_cast<uint16_t>(taken + 1);
-                if (in(c.Capturing, t) || (in(c.Empty, t) && tries > 100) ||
-                    (in(c.OntoOwn, t) && tries > 300))
-                    break;
-                ++taken;
-            }
+            const size_t taken = rejected(c, draws);
             ASSERT_LT(taken, draws.size());
+            // The choice uses up exactly the draws up to the one taken.
+            platform::RandSeed = seed;
+            for (size_t k = 0; k <= taken; ++k) platform::Random(4);
+            const uint32_t afterChoice = platform::RandSeed;
             platform::RandSeed = seed;
             EXPECT_EQ(ChooseToken(c.Player, c.Die), draws[taken]);
-            EXPECT_EQ(platform::RandSeed, [&] {
-                platform::RandSeed = seed;
-                for (size_t k = 0; k <= taken; ++k) platform::Random(4);
-                return platform::RandSeed;
-            }());
+            EXPECT_EQ(platform::RandSeed, afterChoice) << "tries: " << taken + 1;
         }
     }
 }
