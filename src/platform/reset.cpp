@@ -32,8 +32,10 @@ void ResetMachine() {
     Settings = Options{};
     RandSeed = 0;
     SetFixedSeed(std::nullopt);
+    SetNextSeed(std::nullopt);
     IOResult();  // reading the pending code clears it
     CloseRecord();
+    CloseKeyRecord();
     Captured = ConsoleCapture{};
     ReadConsoleFromStdin();
 }
