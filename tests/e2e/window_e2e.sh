@@ -413,6 +413,22 @@ if start_window "$work/full.txt" "$driver" --scale=1 --fullscreen; then
     end_window
 fi
 
+# A scale too large for the desktop (1280x1024) gives the largest that fits, said in one line;
+# once a frame is shown the window keeps at least one whole scale of the picture.
+for entry in "--scale=3|1280x960|640 by 480" "--scale=2 --adapter=herc|720x540|720 by 540"; do
+    IFS='|' read -r options size minimum <<<"$entry"
+    if start_window "$work/big.txt" "$driver" $options; then
+        got=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+        [ "$got" = "$size" ] || fail "$options on a 1280x1024 desktop gave a window of $got, not $size"
+        wait_for "xprop -id $window WM_NORMAL_HINTS | grep -q 'minimum size: $minimum'" 5 ||
+            fail "$options: the window's smallest size is not $minimum: $(xprop -id "$window" WM_NORMAL_HINTS)"
+        kill -INT "$program_pid"
+        end_window
+        [ "$(wc -l <"$work/big.txt.err")" = 1 ] && grep -q -- "${options%% *} does not fit" "$work/big.txt.err" ||
+            fail "$options: standard error said '$(cat "$work/big.txt.err")'"
+    fi
+done
+
 # The window's close button ends the program as Ctrl-Break did.
 if start_window "$work/close.txt" "$driver" --scale=1; then
     "$build/tests/close_window" "$window"

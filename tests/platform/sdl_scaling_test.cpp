@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/sdl/scaling.h"
@@ -97,6 +98,45 @@ TEST(SdlScaling, TallPixelsSpreadEvenlyOverTheRows) {
     EXPECT_LE(longest, 2);
 }
 
+// A picture shrunk below scale 1 (a window smaller than the frame) blends the pixels each
+// window pixel covers: a one-pixel stroke anywhere still shows, and a solid colour stays as it
+// is, where taking the nearest pixel would drop whole columns and rows of the letters.
+TEST(SdlScaling, ShrunkPictureBlendsInsteadOfDroppingPixels) {
+    struct Case {
+        int width, height, pictureW, pictureH;
+    };
+    for (const Case& c : {Case{640, 8, 500, 8}, Case{640, 8, 320, 5}, Case{720, 4, 701, 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " shown " << c.pictureW);
+        uint32_t colours[256] = {};
+        colours[1] = 0x00FFFFFF;
+        colours[2] = 0x00204060;
+        Framebuffer frame;
+        frame.Width = c.width;
+        frame.Height = c.height;
+        const Rect picture{0, 0, c.pictureW, c.pictureH};
+        std::vector<uint32_t> surface(size_t(c.pictureW) * c.pictureH);
+        frame.Pixels.assign(size_t(c.width) * c.height, 2);
+        ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
+        EXPECT_EQ(surface, std::vector<uint32_t>(surface.size(), 0x00204060));
+        for (int column = 0; column < c.width; ++column) {
+            frame.Pixels.assign(size_t(c.width) * c.height, 0);
+            for (int y = 0; y < c.height; ++y) frame.Pixels[size_t(y) * c.width + column] = 1;
+            ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
+            const bool lit = std::any_of(surface.begin(), surface.end(),
+                                         [](uint32_t v) { return (v & 0xFF) >= 0x40; });
+            ASSERT_TRUE(lit) << "column " << column << " vanished";
+        }
+        for (int row = 0; row < c.height; ++row) {
+            frame.Pixels.assign(size_t(c.width) * c.height, 0);
+            for (int x = 0; x < c.width; ++x) frame.Pixels[size_t(row) * c.width + x] = 1;
+            ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
+            const bool lit = std::any_of(surface.begin(), surface.end(),
+                                         [](uint32_t v) { return (v & 0xFF) >= 0x40; });
+            ASSERT_TRUE(lit) << "row " << row << " vanished";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform::sdl
 
@@ -128,6 +168,7 @@ TEST(SdlScaling, RedrawingTheChangedAreaMatchesAFullRedraw) {
     for (const Case& c : {Case{8, 6, {1, 2, 16, 12}, {3, 2, 2, 1}},
                           Case{10, 7, {0, 0, 10, 20}, {0, 6, 10, 1}},  // tall pixels
                           Case{12, 9, {0, 0, 7, 5}, {4, 3, 3, 2}},     // shrunk
+                          Case{16, 7, {1, 1, 10, 10}, {5, 2, 3, 3}},   // narrower, taller
                           Case{9, 5, {2, 0, 27, 11}, {8, 0, 1, 5}}}) {
         Framebuffer frame;
         frame.Width = c.width;

@@ -53,7 +53,69 @@ int FirstShowing(int a, int n, int m) {
     return static_cast<int>(top <= 0 ? 0 : (top + bottom - 1) / bottom);
 }
 
+// The window indices [first, last) that show framebuffer indices [a, b) when n are shown as m.
+void Showing(int a, int b, int n, int m, int& first, int& last) {
+    if (m >= n) {
+        first = FirstShowing(a, n, m);
+        last = std::min(FirstShowing(b, n, m), m);
+        return;
+    }
+    // Shrunk: window index i blends [i * n / m, (i + 1) * n / m).
+    const auto up = [n](int64_t value) { return static_cast<int>((value + n - 1) / n); };
+    first = up(int64_t{a + 1} * m) - 1;
+    last = std::min(up(int64_t{b} * m), m);
+}
+
+// Averages each byte of the pixel values over the framebuffer pixels [x0, x1) x [y0, y1), so a
+// picture shrunk below scale 1 blends its pixels instead of dropping some (which would take
+// whole strokes out of the letters).
+uint32_t Average(const Framebuffer& frame, const uint32_t (&colours)[256], int x0, int x1, int y0,
+                 int y1) {
+    uint32_t sums[4] = {};
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* in = frame.Pixels.data() + static_cast<std::ptrdiff_t>(y) * frame.Width;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t value = colours[in[x]];
+            for (int b = 0; b < 4; ++b) sums[b] += (value >> (8 * b)) & 0xFF;
+        }
+    }
+    const auto count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+    uint32_t value = 0;
+    for (int b = 0; b < 4; ++b) value |= (sums[b] + count / 2) / count << (8 * b);
+    return value;
+}
+
+// The framebuffer pixels [first, last) window index i shows when n are shown as m: the nearest
+// when enlarging, all it covers when shrinking.
+void Span(int i, int n, int m, int& first, int& last) {
+    if (m >= n) {
+        first = Nearest(i, n, m);
+        last = first + 1;
+        return;
+    }
+    first = static_cast<int>(static_cast<int64_t>(i) * n / m);
+    last = static_cast<int>(static_cast<int64_t>(i + 1) * n / m);
+}
+
+void ShrinkFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
+                 int pitch, Rect picture, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        int top = 0, bottom = 0;
+        Span(y, frame.Height, picture.H, top, bottom);
+        uint32_t* out = pixels + static_cast<std::ptrdiff_t>(picture.Y + y) * pitch + picture.X;
+        for (int x = x0; x < x1; ++x) {
+            int left = 0, right = 0;
+            Span(x, frame.Width, picture.W, left, right);
+            out[x] = Average(frame, colours, left, right, top, bottom);
+        }
+    }
+}
+
 }  // namespace
+
+bool Shrunk(int width, int height, Rect picture) {
+    return picture.W < width || picture.H < height;
+}
 
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
                 int pitch, Rect picture, Rect part) {
@@ -63,6 +125,10 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
     const int y0 = std::max(part.Y, picture.Y) - picture.Y;
     const int y1 = std::min(part.Y + part.H, picture.Y + picture.H) - picture.Y;
     if (x0 >= x1 || y0 >= y1) return;
+    if (Shrunk(frame.Width, frame.Height, picture)) {
+        ShrinkFrame(frame, colours, pixels, pitch, picture, x0, x1, y0, y1);
+        return;
+    }
     const int width = x1 - x0;
     std::vector<int> column(width);
     for (int x = x0; x < x1; ++x) column[x - x0] = Nearest(x, frame.Width, picture.W);
@@ -113,10 +179,9 @@ Rect ChangedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>&
 
 Rect WindowArea(Rect area, int width, int height, Rect picture) {
     if (area.W <= 0 || area.H <= 0) return Rect{};
-    const int x0 = FirstShowing(area.X, width, picture.W);
-    const int x1 = std::min(FirstShowing(area.X + area.W, width, picture.W), picture.W);
-    const int y0 = FirstShowing(area.Y, height, picture.H);
-    const int y1 = std::min(FirstShowing(area.Y + area.H, height, picture.H), picture.H);
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    Showing(area.X, area.X + area.W, width, picture.W, x0, x1);
+    Showing(area.Y, area.Y + area.H, height, picture.H, y0, y1);
     return Rect{picture.X + x0, picture.Y + y0, x1 - x0, y1 - y0};
 }
 

@@ -24,9 +24,13 @@ int FittingScale(int width, int height, int areaWidth, int areaHeight);
 // around it; a window too small for scale 1 gets the picture shrunk to fit, aspect kept.
 Rect PictureRect(int width, int height, int windowWidth, int windowHeight);
 
+// Whether the picture is smaller than the framebuffer in either direction.
+bool Shrunk(int width, int height, Rect picture);
+
 // Draws the framebuffer into the picture rectangle of a 32-bit surface (pitch in pixels),
-// each window pixel taking the colour of the nearest framebuffer pixel. colours maps colour
-// indices to surface pixel values. Only the window pixels inside part are drawn.
+// each window pixel taking the colour of the nearest framebuffer pixel; a shrunk picture
+// blends the framebuffer pixels each window pixel covers. colours maps colour indices to
+// surface pixel values. Only the window pixels inside part are drawn.
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
                 int pitch, Rect picture, Rect part);
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,

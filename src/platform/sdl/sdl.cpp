@@ -89,6 +89,8 @@ class SdlBackend final : public Backend {
   private:
     bool StartVideo();
     void ReportNoDisplay();
+    int WindowScale(const Framebuffer& framebuffer);
+    void KeepMinimumSize(const Framebuffer& framebuffer);
     void Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
     std::chrono::steady_clock::time_point Emulated();
     void PumpInput();
@@ -115,6 +117,8 @@ class SdlBackend final : public Backend {
     std::chrono::steady_clock::time_point emulated_;
     bool useRenderer_ = false;
     bool reportedNoDisplay_ = false;
+    bool reportedScale_ = false;
+    int minimumWidth_ = 0, minimumHeight_ = 0;  // the window's smallest size, once set
     bool screenshotWritten_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -192,13 +196,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     }
     const int width = framebuffer.Width;
     const int shown = sdl::ShownHeight(framebuffer.Width, framebuffer.Height);
-    int scale = Settings.Scale;
-    if (scale <= 0) {
-        // The largest that fits the desktop, leaving room for the window's title bar.
-        SDL_Rect usable{0, 0, width, shown};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        scale = sdl::FittingScale(framebuffer.Width, framebuffer.Height, usable.w, usable.h - 40);
-    }
+    const int scale = WindowScale(framebuffer);
     frame_ = &framebuffer;
     clearBars_ = true;
     if (window_) {
@@ -240,6 +238,23 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     return true;
 }
 
+// The scale asked for; the largest that fits the desktop, leaving room for the window's title
+// bar, when none was asked for or the one asked for does not fit (said once).
+int SdlBackend::WindowScale(const Framebuffer& framebuffer) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(Settings.Scale, 1);
+    const int fitting =
+        sdl::FittingScale(framebuffer.Width, framebuffer.Height, usable.w, usable.h - 40);
+    if (Settings.Scale <= 0) return fitting;
+    if (Settings.Scale <= fitting) return Settings.Scale;
+    if (!reportedScale_)
+        std::cerr << "rubavec: --scale=" << Settings.Scale << " does not fit the desktop ("
+                  << usable.w << "x" << usable.h << "); the window opens at --scale=" << fitting
+                  << "\n";
+    reportedScale_ = true;
+    return fitting;
+}
+
 void SdlBackend::CloseDisplay() {
     FinishClearing();
     lastSurface_ = nullptr;
@@ -255,6 +270,7 @@ void SdlBackend::CloseDisplay() {
     shadow_ = nullptr;
     window_ = nullptr;
     frame_ = nullptr;
+    minimumWidth_ = minimumHeight_ = 0;
     displayFd_ = -1;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -297,6 +313,19 @@ void SdlBackend::Present(const Framebuffer& framebuffer) {
     } else {
         Draw(framebuffer);
     }
+    KeepMinimumSize(framebuffer);
+}
+
+// The window is kept at least one whole scale of the picture: set once a frame is shown, so that
+// start-up does not wait for it, and again for a mode of another size.
+void SdlBackend::KeepMinimumSize(const Framebuffer& framebuffer) {
+    const int width = framebuffer.Width;
+    const int height = sdl::ShownHeight(framebuffer.Width, framebuffer.Height);
+    if (width == minimumWidth_ && height == minimumHeight_) return;
+    SDL_SetWindowMinimumSize(window_, width, height);
+    minimumWidth_ = width;
+    minimumHeight_ = height;
+    pumpNeeded_ = true;
 }
 
 // Scales the frame straight into the window's own surface (no GPU, no extra copy), redrawing
@@ -383,6 +412,8 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     picture_ = sdl::PictureRect(framebuffer.Width, framebuffer.Height, outW, outH);
+    const bool shrunk = sdl::Shrunk(framebuffer.Width, framebuffer.Height, picture_);
+    SDL_SetTextureScaleMode(texture_, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const SDL_Rect destination{picture_.X, picture_.Y, picture_.W, picture_.H};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
