@@ -11,7 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
+    "${WEB_PACKAGES[@]}"
 
 jobs="$(nproc)"
 passed=0
@@ -60,6 +61,17 @@ for i in "${!shuffle_pids[@]}"; do
 done
 if [ $shuffle_failed -ne 0 ]; then
     echo "tests: $passed passed, $shuffle_failed failed"
+    exit 1
+fi
+
+echo "== The page in headless Chromium"
+RUBAVEC_JOBS=$jobs scripts/build-web.sh >/dev/null
+status=0
+tests/e2e/web_e2e.py build build-web || status=$?
+if [ $status -eq 0 ]; then
+    passed=$((passed + 1))
+elif [ $status -ne 77 ]; then
+    echo "tests: $passed passed, 1 failed"
     exit 1
 fi
 if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then

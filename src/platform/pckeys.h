@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -95,5 +96,15 @@ std::optional<KeyStroke> BiosKey(PcKey key, KeyMods mods);
 // True when the key types a character with these modifiers. Its character then comes from the
 // keyboard layout the system uses (a typed č), and BiosKey gives its scan code.
 bool TypesText(PcKey key, KeyMods mods);
+
+// The key a KeyboardEvent.code names, as browsers name the keys ("KeyA", "ArrowUp",
+// "Numpad5"); Unknown for others.
+PcKey KeyFromCode(std::string_view code);
+
+// What the BIOS put in its buffer for a key press whose layout character is known (a code
+// point, 0 for a dead key or none). A key that types text gives that character in Kamenický
+// with the key's own scan code, so a Czech layout types Czech letters; other keys give the
+// BIOS's word for the key.
+std::optional<KeyStroke> TypedKey(PcKey key, KeyMods mods, char32_t character);
 
 }  // namespace platform

@@ -17,7 +17,6 @@
 #include "platform/options.h"
 #include "platform/pckeys.h"
 #include "platform/png.h"
-#include "platform/web/keycodes.h"
 
 // The page's script (page.js) defines the Rubavec object these call.
 EM_JS(void, WebOpenDisplay, (int width, int height), { Rubavec.openDisplay(width, height); });
@@ -39,9 +38,15 @@ constexpr double PollBatchMs = RefreshMs;
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
 
+// A key script replays at once, as headless: the program's waits pass without sleeping (the
+// emulated clock still counts them, so the script plays the same game), and the page gets its
+// turn about once a frame. Once the script is used up, the waits take their real time again.
+constexpr double ReplayTurnMs = RefreshMs;
+
 class WebBackend final : public Backend {
   public:
-    WebBackend() : started_(emscripten_get_now()), lastTurn_(started_) {}
+    WebBackend()
+        : started_(emscripten_get_now()), lastTurn_(started_), scripted_(!Settings.Keys.empty()) {}
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
@@ -58,9 +63,11 @@ class WebBackend final : public Backend {
 
   private:
     void Sleep(double ms, bool untilInput);
+    bool Replaying();
 
     double started_;
     double lastTurn_;
+    bool scripted_;
     double pollsDue_ = 0;
     std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
     std::vector<uint32_t> rgba_;
@@ -96,6 +103,11 @@ void WebBackend::Present(const Framebuffer& framebuffer) {
     shown_ = pixels;
 }
 
+bool WebBackend::Replaying() {
+    if (scripted_ && KeyScriptDry()) scripted_ = false;
+    return scripted_;
+}
+
 void WebBackend::Sleep(double ms, bool untilInput) {
     WebSleep(static_cast<int>(std::max(0.0, ms)), untilInput ? 1 : 0);
     lastTurn_ = emscripten_get_now();
@@ -103,6 +115,10 @@ void WebBackend::Sleep(double ms, bool untilInput) {
 
 void WebBackend::Wait(uint32_t ms, WaitKind kind) {
     const double now = emscripten_get_now();
+    if (Replaying()) {
+        if (now - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
+        return;
+    }
     if (kind == WaitKind::Poll && ms <= 1) {
         pollsDue_ = std::max(pollsDue_, now) + ms;
         if (pollsDue_ - now >= PollBatchMs) {
@@ -137,6 +153,10 @@ void UseWeb() {
 
 }  // namespace platform
 
+namespace {
+int LastKey = -1;  // the last key press the page gave, for tests: character << 8 | scan code
+}
+
 // Input from the page's event handlers; they run between the program's turns.
 extern "C" {
 
@@ -146,8 +166,14 @@ EMSCRIPTEN_KEEPALIVE void rubavec_key(const char* code, int character, int modif
     using namespace platform;
     const KeyMods mods{(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
                        (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
-    if (const auto stroke = web::TranslateKey(web::KeyFromCode(code), mods, character))
+    if (const auto stroke = TypedKey(KeyFromCode(code), mods, static_cast<char32_t>(character))) {
         LiveKey(stroke->Char, stroke->Scan);
+        LastKey = stroke->Char << 8 | stroke->Scan;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int rubavec_last_key() {
+    return LastKey;
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {

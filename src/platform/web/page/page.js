@@ -28,8 +28,12 @@ const Rubavec = (() => {
     const roomX = window.innerWidth * ratio, roomY = window.innerHeight * ratio;
     let scale = fixedScale || Math.max(1, Math.floor(Math.min(roomX / width, roomY / height)));
     if (!fixedScale && (width > roomX || height > roomY)) scale = Math.min(roomX / width, roomY / height);
-    canvas.style.width = width * scale / ratio + 'px';
-    canvas.style.height = height * scale / ratio + 'px';
+    // Placed on whole device pixels, so that every emulated pixel covers whole ones.
+    const boxWidth = Math.floor(width * scale), boxHeight = Math.floor(height * scale);
+    canvas.style.width = boxWidth / ratio + 'px';
+    canvas.style.height = boxHeight / ratio + 'px';
+    canvas.style.left = Math.max(0, Math.floor((roomX - boxWidth) / 2)) / ratio + 'px';
+    canvas.style.top = Math.max(0, Math.floor((roomY - boxHeight) / 2)) / ratio + 'px';
   }
 
   function openDisplay(width, height) {
@@ -257,7 +261,7 @@ const Rubavec = (() => {
 
   async function fetchFile(path) {
     try {
-      const response = await fetch(path);
+      const response = await fetch(path, { cache: 'no-cache' });
       if (!response.ok) return { error: 'HTTP ' + response.status };
       return { data: new Uint8Array(await response.arrayBuffer()) };
     } catch (error) {
