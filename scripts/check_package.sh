@@ -24,4 +24,13 @@ if [ $code -ne 3 ] || ! cmp -s menu.png "$golden"; then
     cat errors.txt
     exit 1
 fi
+# Without a display the window backend is loaded and then finds no desktop; the message that
+# it could not be loaded would mean the package's program cannot find its own library.
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$scratch/root/usr/games/rubavec" </dev/null >/dev/null \
+    2>errors.txt || true
+if ! grep -q 'no display could be opened' errors.txt; then
+    echo "the packaged program did not load its window backend:"
+    cat errors.txt
+    exit 1
+fi
 echo "package $(basename "$deb"): lintian clean, reaches the main menu from $PWD"

@@ -34,8 +34,9 @@ std::string ProgramDirectory() {
 void UseWindow() {
     const std::string directory = ProgramDirectory();
     std::string reasons;
-    for (const std::string& place : {directory + "/" + WindowLibraryName,
-                                     directory + "/../lib/rubavec/" + WindowLibraryName}) {
+    for (const std::string& place :
+         {directory + "/" + WindowLibraryName,
+          directory + "/" + WindowFromProgram + "/" + WindowLibraryName}) {
         void* library = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             reasons += std::string("\n  ") + dlerror();
