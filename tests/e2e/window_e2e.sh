@@ -266,20 +266,22 @@ fi
 
 # The speaker in the game: the token step tones of a demo, written by SDL's disk audio driver,
 # last 10 ms each and the steps of a walk are 80 ms apart, to within a millisecond (48
-# samples), whatever the window's drawing costs in between. A run of nonzero samples is a tone
-# or tones back to back (the falling tone of a capture), so it lasts a whole number of 10 ms.
+# samples), whatever the window's drawing costs in between. A run of nonzero samples is one
+# tone or several back to back (the sixteen tokens set out at the start), so it lasts a whole
+# number of 10 ms; a step of a walk is one tone.
 if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     xdotool mousemove 0 0
     (cd "$data" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/demo.raw" \
-        exec timeout 120 "$game" --scale=2 --seed=7 --record="$work/demo.rec") >"$work/demo.txt" 2>&1 &
+        exec timeout 60 "$game" --scale=2 --seed=41 --record="$work/demo.rec") >"$work/demo.txt" 2>&1 &
     program_pid=$!
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
     if [ -n "$window" ]; then
         xdotool windowfocus --sync "$window" 2>/dev/null
         sleep 0.5
         xdotool key Escape o  # past the help shown at the start, into the demo
-        wait_for "[ \$(grep -c '^move' '$work/demo.rec') -ge 10 ]" 60 || fail "the demo made too few moves"
-        sleep 0.5
+        # The seventh move of this seed's demo walks 5 squares; the next tone is 1.4 s later.
+        wait_for "[ \$(grep -c '^move' '$work/demo.rec') -ge 7 ]" 30 || fail "the demo made too few moves"
+        sleep 1
     else
         fail "tones: no window appeared"
     fi
@@ -287,8 +289,18 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     end_window
     od -An -v -td2 -w2 "$work/demo.raw" | awk '
         { s = ($1 != 0); if (NR > 1 && s != last) { print (last ? "tone" : "gap"), n; n = 0 } last = s; n++ }
-        END { if (last) print "tone", n }' >"$work/demo.runs"
-    read -r tones bad < <(awk '$1 == "tone" { n++; r = $2 % 480; if (r > 48 && r < 432) b++ } END { print n+0, b+0 }' "$work/demo.runs")
+        ' >"$work/demo.runs"  # a tone cut off by the end of the run is not counted
+    read -r tones bad < <(awk '{ kind[NR] = $1; length_[NR] = $2 }
+        function step(i) { return kind[i] == "gap" && length_[i] > 3000 && length_[i] < 4800 }
+        END {
+            for (i = 1; i <= NR; i++) {
+                if (kind[i] != "tone") continue
+                n++; k = int((length_[i] + 240) / 480); if (k < 1) k = 1
+                off = length_[i] - 480 * k; if (off < 0) off = -off
+                if (off > 48 || ((step(i - 1) || step(i + 1)) && k != 1)) b++
+            }
+            print n+0, b+0
+        }' "$work/demo.runs")
     read -r steps badgaps < <(awk '$1 == "gap" && $2 > 3000 && $2 < 4800 { n++; if ($2 < 3792 || $2 > 3888) b++ } END { print n+0, b+0 }' "$work/demo.runs")
     echo "tones: $tones ($bad off), gaps of a walk: $steps ($badgaps off)"
     [ "$tones" -ge 10 ] || fail "the demo played $tones tones"
