@@ -4,8 +4,8 @@
 // window surface and the SDL renderer) beside DOSBox idling at its prompt, the usual way to run
 // a DOS program today.
 //
-// The game idles at its main menu, DOSBox at its prompt. Start-up is run nine times (median
-// and minimum reported), the idle measurement once.
+// The game idles at its main menu, DOSBox at its prompt; DemoCpu measures the game playing its
+// demo. Start-up is run nine times (median and minimum reported), the CPU measurements once.
 // RUBAVEC_WINDOW_CMD: the game's command line (default: the built game, started in data/);
 // BENCH_IDLE_SECONDS: how long the idle CPU is measured (default 10).
 #include <X11/Xlib.h>
@@ -293,6 +293,14 @@ std::vector<Program> Programs() {
     return {game, renderer, dosbox};
 }
 
+// The game playing its demo (the menu's item "o"), which draws the rolling die and the walking
+// tokens all the time: the CPU of drawing and presenting.
+Program Demo(const Program& game) {
+    Program demo = game;
+    demo.Keys = {XK_Escape, XK_o};
+    return demo;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +321,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
     }
+    static const Program demo = Demo(programs.front());
+    benchmark::RegisterBenchmark("DemoCpu/rubavec", IdleCpu, demo)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

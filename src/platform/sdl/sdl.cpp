@@ -125,7 +125,6 @@ class SdlBackend final : public Backend {
     SDL_Texture* texture_ = nullptr;
     SDL_Surface* shadow_ = nullptr;  // 32-bit copy when the window surface has another depth
     const Framebuffer* frame_ = nullptr;
-    std::vector<uint8_t> shown_;                // the frame as last presented
     const SDL_Surface* lastSurface_ = nullptr;  // the window surface it went to
     std::thread clearing_;
     Rect picture_;
@@ -258,7 +257,6 @@ int SdlBackend::WindowScale(const Framebuffer& framebuffer) {
 void SdlBackend::CloseDisplay() {
     FinishClearing();
     lastSurface_ = nullptr;
-    shown_.clear();
     if (interruptInstalled_) sigaction(SIGINT, &oldInterrupt_, nullptr);
     interruptInstalled_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
@@ -329,11 +327,14 @@ void SdlBackend::KeepMinimumSize(const Framebuffer& framebuffer) {
 }
 
 // Scales the frame straight into the window's own surface (no GPU, no extra copy), redrawing
-// and sending to the display only the part that changed since the last present.
+// and sending to the display only the rectangle the kernel changed since the last present.
 void SdlBackend::Draw(const Framebuffer& framebuffer) {
     FinishClearing();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    if (!surface) {
+        clearBars_ = true;  // the changes are not shown: the next present shows everything
+        return;
+    }
     SDL_Surface* target = surface;
     if (surface->format->BytesPerPixel != 4) {
         if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
@@ -357,11 +358,11 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     lastSurface_ = surface;
     picture_ = picture;
     if (SetColours(target->format)) whole = true;
-    const Rect area =
-        whole ? Rect{0, 0, framebuffer.Width, framebuffer.Height}
-              : sdl::ChangedArea(shown_, framebuffer.Pixels, framebuffer.Width, framebuffer.Height);
-    if (area.W == 0) return;
-    shown_ = framebuffer.Pixels;
+    const PixelRect changed = ChangedArea(framebuffer);
+    const Rect area = whole ? Rect{0, 0, framebuffer.Width, framebuffer.Height}
+                            : Rect{changed.X1, changed.Y1, changed.X2 - changed.X1 + 1,
+                                   changed.Y2 - changed.Y1 + 1};
+    if (area.W <= 0 || area.H <= 0) return;
     const Rect part = whole ? Rect{0, 0, target->w, target->h}
                             : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height, picture);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
