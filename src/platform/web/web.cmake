@@ -13,11 +13,16 @@ target_compile_definitions(rubavec PRIVATE RUBAVEC_HAVE_WEB=1)
 set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
     "std::__2::ctype*" "std::__2::num_*" "std::__2::codecvt*" "std::__2::__stdoutbuf*"
     "std::__2::__stdinbuf*" "std::__2::money*" "std::__2::time_*" "std::__2::collate*"
-    "std::__2::messages*" "std::__2::__num*" "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
+    "std::__2::messages*" "std::__2::__num*" "std::__2::numpunct*" "std::__2::vector*"
+    "std::__2::__vector_base*" "std::__2::__split_buffer*" "std::__2::allocator*"
+    "std::__2::unique_ptr*" "std::__2::deque*" "std::__2::__deque_base*" "std::__2::__throw*"
+    "std::__2::__libcpp_allocate*" "std::__2::__shared_count*" "std::__2::_MetaBase*"
+    "std::__2::__money*" "std::__2::ostreambuf_iterator*" "std::__2::from_chars*"
+    "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
 list(JOIN web_never_wait "\",\"" web_never_wait)
 target_link_options(rubavec PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
     "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]"
-    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
+    -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=["FS","ccall"])
 set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 

@@ -31,10 +31,16 @@ namespace platform {
 
 namespace {
 
+double LastInput = 0;  // when the page last gave input
+
 // Polls of a program waiting for a key are paced in batches: they return at once until they
 // are this far ahead of the clock, then one sleep catches up, so the page wakes about as
 // often as the display refreshes rather than a thousand times a second.
 constexpr double PollBatchMs = RefreshMs;
+// A page with nothing changing on screen and no input for a while wakes less often still;
+// input ends the sleep at once in any case.
+constexpr double IdlePollBatchMs = 4 * RefreshMs;
+constexpr double IdleAfterMs = 1000;
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
 
@@ -69,6 +75,7 @@ class WebBackend final : public Backend {
     double lastTurn_;
     bool scripted_;
     double pollsDue_ = 0;
+    double lastChange_ = 0;       // when the canvas last changed or input came
     std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
     std::vector<uint32_t> rgba_;
     bool screenshotWritten_ = false;
@@ -101,6 +108,7 @@ void WebBackend::Present(const Framebuffer& framebuffer) {
     for (size_t i = 0; i < count; ++i) rgba_[i] = colours[pixels[first + i]];
     WebDrawRows(rgba_.data(), width, top, bottom - top);
     shown_ = pixels;
+    lastChange_ = emscripten_get_now();
 }
 
 bool WebBackend::Replaying() {
@@ -121,7 +129,8 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
     }
     if (kind == WaitKind::Poll && ms <= 1) {
         pollsDue_ = std::max(pollsDue_, now) + ms;
-        if (pollsDue_ - now >= PollBatchMs) {
+        const bool idle = now - std::max(lastChange_, LastInput) >= IdleAfterMs;
+        if (pollsDue_ - now >= (idle ? IdlePollBatchMs : PollBatchMs)) {
             Sleep(pollsDue_ - now, true);
         } else if (now - lastTurn_ >= LongestTurnMs) {
             Sleep(0, false);
@@ -164,6 +173,7 @@ extern "C" {
 // modifier bits (1 Shift, 2 Ctrl, 4 left Alt, 8 AltGr, 16 NumLock, 32 CapsLock).
 EMSCRIPTEN_KEEPALIVE void rubavec_key(const char* code, int character, int modifiers) {
     using namespace platform;
+    LastInput = emscripten_get_now();
     const KeyMods mods{(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
                        (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
     if (const auto stroke = TypedKey(KeyFromCode(code), mods, static_cast<char32_t>(character))) {
@@ -177,10 +187,12 @@ EMSCRIPTEN_KEEPALIVE int rubavec_last_key() {
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
+    platform::LastInput = emscripten_get_now();
     platform::LiveMotion(dx, dy);
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {
+    platform::LastInput = emscripten_get_now();
     platform::LiveButtons(static_cast<uint16_t>(buttons & 7));
 }
 

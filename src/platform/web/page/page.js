@@ -45,11 +45,14 @@ const Rubavec = (() => {
     canvas.focus();
   }
 
-  let firstFrame = 0;
+  // When the first frame was drawn, and when the browser next painted: for measurements.
+  let firstFrame = 0, firstPaint = 0;
   function drawRows(rgba, width, top, rows) {
     const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
     context.putImageData(image, 0, top);
-    if (!firstFrame) firstFrame = performance.now();
+    if (firstFrame) return;
+    firstFrame = performance.now();
+    requestAnimationFrame(() => { firstPaint = performance.now(); });
   }
 
   const captures = {};
@@ -87,7 +90,13 @@ const Rubavec = (() => {
   let audio = null, oscillator = null, gain = null, hzNow = 0;
   const tones = [];
   const Loudness = 0.08;
-  function unlockAudio() {
+  // What a key or a tap allows: sound, and fullscreen when the address asks for it.
+  let fullscreenAsked = query.get('fullscreen') !== '1';
+  function userGesture() {
+    if (!fullscreenAsked) {
+      fullscreenAsked = true;
+      toggleFullscreen();
+    }
     if (!audio) {
       const AudioContext = window.AudioContext || window.webkitAudioContext;
       if (!AudioContext) return;
@@ -130,7 +139,7 @@ const Rubavec = (() => {
     return (event.ctrlKey || event.metaKey) && /^(Key|Digit)|^(Minus|Equal)$/.test(event.code);
   }
   function keyDown(event) {
-    unlockAudio();
+    userGesture();
     if (ended || !running) return;
     if (event.code === 'Enter' && event.altKey) {
       event.preventDefault();
@@ -190,7 +199,7 @@ const Rubavec = (() => {
   }
   function touchUp(event) {
     if (!touches.delete(event.pointerId) || touches.size) return;
-    unlockAudio();
+    userGesture();
     if (!gesture.moved) {
       const bit = gesture.fingers >= 2 ? 2 : 1;
       buttons(bit);
@@ -220,7 +229,7 @@ const Rubavec = (() => {
         touchDown(event);
         return;
       }
-      unlockAudio();
+      userGesture();
       canvas.setPointerCapture(event.pointerId);
       buttons(event.buttons & 7);
     });
@@ -355,6 +364,6 @@ const Rubavec = (() => {
     openDisplay, drawRows, capture, speaker, sleep,
     // For tests and measurements.
     captures, tones, readRecord,
-    state: () => ({ ended, running, firstFrame, started, text: text.textContent }),
+    state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent }),
   };
 })();
