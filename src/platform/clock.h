@@ -9,8 +9,10 @@ namespace platform {
 constexpr uint32_t RefreshMs = 16;
 
 // The emulated PC's own time: the milliseconds the program has waited, in its pauses and in
-// the pacing of its polls. Headless it is the virtual clock; in a window it runs behind the
-// wall clock by the time spent drawing, so that key scripts and recordings replay alike.
+// the pacing of its polls. Headless it is the virtual clock; in a window each wait lasts until
+// the wall clock has caught up with it, so it falls behind the wall clock only when the program
+// is busy for longer than a wait can take up. Key scripts and recordings run on it, so they
+// replay alike in both.
 struct ClockState {
     uint32_t Emulated = 0;
     bool Presented = false;    // a frame has been presented
