@@ -25,16 +25,6 @@ bool HoldsAll(const std::string& folder, std::initializer_list<std::string_view>
     return true;
 }
 
-// The folder of the running executable with a trailing slash, or "" when it cannot be told.
-std::string ExecutableFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    const std::string executable(path, static_cast<size_t>(length));
-    const size_t slash = executable.find_last_of('/');
-    return slash == std::string::npos ? "" : executable.substr(0, slash + 1);
-}
-
 std::string CurrentFolder() {
     char path[PATH_MAX];
     return getcwd(path, sizeof path) ? std::string(path) : std::string();
@@ -42,11 +32,20 @@ std::string CurrentFolder() {
 
 }  // namespace
 
+std::string ProgramDirectory() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    const std::string program(path, static_cast<size_t>(length));
+    const size_t slash = program.find_last_of('/');
+    return slash == std::string::npos ? "" : program.substr(0, slash);
+}
+
 bool EnterDataDirectory(std::initializer_list<std::string_view> files) {
     if (HoldsAll("", files)) return false;
-    const std::string executable = ExecutableFolder();
-    if (executable.empty()) return false;
-    const std::string data = executable + RUBAVEC_DATA_FROM_BIN + "/";
+    const std::string program = ProgramDirectory();
+    if (program.empty()) return false;
+    const std::string data = program + "/" + RUBAVEC_DATA_FROM_BIN + "/";
     if (!HoldsAll(data, files)) return false;
     const std::string start = CurrentFolder();
     if (start.empty() || chdir(data.c_str()) != 0) return false;

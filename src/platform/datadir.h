@@ -1,5 +1,6 @@
-// Where the program's data files are: in the current directory, as the original expected, or
-// else in the data directory of an installed copy, found from the executable's own folder.
+// Where the program and its files are: the data files in the current directory, as the
+// original expected, or else in the data directory of an installed copy, found from the
+// program's own directory.
 #pragma once
 
 #include <initializer_list>
@@ -12,6 +13,10 @@ namespace platform {
 // the executable's folder) holds them all, changes to that directory. The folder the program
 // was started in is kept for UserPath. Returns whether the directory was changed.
 bool EnterDataDirectory(std::initializer_list<std::string_view> files);
+
+// The directory of the running program, from the link the kernel keeps for it; "" when it
+// cannot be told.
+std::string ProgramDirectory();
 
 // A file name given by the user (an option, a key script), as seen from the folder the
 // program was started in, whatever directory it has changed to since.

@@ -1,13 +1,12 @@
 #include "platform/window.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
+#include "platform/datadir.h"
 
 namespace platform {
 
@@ -19,20 +18,11 @@ constexpr const char* WindowFromProgram = RUBAVEC_WINDOW_FROM_BIN;
 constexpr const char* WindowFromProgram = "../lib/rubavec";
 #endif
 
-// The directory of the running program, from the link the kernel keeps for it.
-std::string ProgramDirectory() {
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0) return ".";
-    const std::string program(path.data(), static_cast<size_t>(length));
-    const size_t slash = program.rfind('/');
-    return slash == std::string::npos ? "." : program.substr(0, slash);
-}
-
 }  // namespace
 
 void UseWindow() {
-    const std::string directory = ProgramDirectory();
+    const std::string program = ProgramDirectory();
+    const std::string directory = program.empty() ? "." : program;
     std::string reasons;
     for (const std::string& place :
          {directory + "/" + WindowLibraryName,
