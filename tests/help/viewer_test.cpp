@@ -504,4 +504,23 @@ TEST_F(HelpViewer, GameHelpReadsFromContentsToTheLastPage) {
     EXPECT_EQ(help::Help.HistoryDepth, 1);
 }
 
+// On the game's contents page Down takes the bar through every link in the order they are
+// written, and on round to the first; Up the other way. Esc records the link it stood on.
+TEST_F(HelpViewer, GameContentsDownAndUpReachEveryLinkInOrder) {
+    SetUpHelp({});
+    help::SetHelpFile(std::string(RUBAVEC_SOURCE_DIR) + "/data/RUBAVEC.HLP");
+    constexpr int links = 15;
+    for (const char* key : {"Down", "Up"}) {
+        for (int presses = 0; presses <= links; ++presses) {
+            help::Help.HistoryDepth = 0;
+            std::string keys;
+            for (int k = 0; k < presses; ++k) keys += std::string(key) + " ";
+            Show(1, keys + "Esc");
+            const int step = std::string(key) == "Down" ? presses : links - presses;
+            ASSERT_EQ(help::Help.HistoryDepth, 1);
+            EXPECT_EQ(History()[0].Link, step % links + 1) << presses << " x " << key;
+        }
+    }
+}
+
 }  // namespace
