@@ -262,6 +262,12 @@ def typed(page, build):
     page.wait_for("Rubavec.readRecord().split('\\n').length > 12", 30)
     tones = page.driver.execute_script("return Rubavec.tones")
     check(any(t["hz"] and t["scheduled"] for t in tones), "no tone was scheduled: %s" % tones[:3])
+    # Each tone lasts on the audio clock what it lasted on the emulated PC's clock.
+    timed = [t for t in tones if t["scheduled"]]
+    lengths = [(b["at"] - a["at"], (b["emulated"] - a["emulated"]) / 1000)
+               for a, b in zip(timed, timed[1:]) if a["hz"] and not b["hz"]]
+    check(lengths and all(abs(audio - emulated) < 0.002 for audio, emulated in lengths),
+          "tone lengths on the audio clock and the emulated one: %s" % lengths[:5])
     demo = native(build, page.site, "demo", "Esc \"o\"\n", ["--seed=1"])
     played = page.record().splitlines()[:12]
     check(played == demo.splitlines()[:12], "the demo differs from the native one: %s" % played)

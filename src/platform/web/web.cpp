@@ -22,7 +22,7 @@
 EM_JS(void, WebOpenDisplay, (int width, int height), { Rubavec.openDisplay(width, height); });
 EM_JS(void, WebDrawRows, (const uint32_t* pixels, int width, int top, int rows),
       { Rubavec.drawRows(HEAPU8.subarray(pixels, pixels + width * rows * 4), width, top, rows); });
-EM_JS(void, WebSpeaker, (int hz), { Rubavec.speaker(hz); });
+EM_JS(void, WebSpeaker, (int hz, double emulatedMs), { Rubavec.speaker(hz, emulatedMs); });
 // Sleeps ms milliseconds in the browser; with untilInput, input wakes it early.
 EM_JS(void, WebSleep, (int ms, int untilInput),
       { Asyncify.handleSleep(function(wakeUp) { Rubavec.sleep(ms, untilInput, wakeUp); }); });
@@ -41,6 +41,10 @@ constexpr double PollBatchMs = RefreshMs;
 // input ends the sleep at once in any case.
 constexpr double IdlePollBatchMs = 4 * RefreshMs;
 constexpr double IdleAfterMs = 1000;
+// The emulated PC's clock keeps to the real one: a wait ends when the emulated time it reaches
+// has come on the real clock, so time spent drawing is taken from the waits that follow. When
+// the program falls further behind than this, the lag is given up.
+constexpr double MaxLagMs = 15;
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
 
@@ -64,7 +68,8 @@ class WebBackend final : public Backend {
     uint32_t Ticks() override { return static_cast<uint32_t>(emscripten_get_now() - started_); }
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
-    void Speaker(uint16_t hz) override { WebSpeaker(hz); }
+    // Tones are timed by the emulated PC's clock, so they last what the program asked.
+    void Speaker(uint16_t hz) override { WebSpeaker(hz, Milliseconds()); }
     void Shutdown() override;
 
   private:
@@ -74,7 +79,7 @@ class WebBackend final : public Backend {
     double started_;
     double lastTurn_;
     bool scripted_;
-    double pollsDue_ = 0;
+    double emulated_ = 0;         // the emulated clock's place on the real clock
     double lastChange_ = 0;       // when the canvas last changed or input came
     std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
     std::vector<uint32_t> rgba_;
@@ -127,18 +132,19 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
         if (now - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
         return;
     }
+    emulated_ = std::max(emulated_, now - MaxLagMs) + ms;
     if (kind == WaitKind::Poll && ms <= 1) {
-        pollsDue_ = std::max(pollsDue_, now) + ms;
         const bool idle = now - std::max(lastChange_, LastInput) >= IdleAfterMs;
-        if (pollsDue_ - now >= (idle ? IdlePollBatchMs : PollBatchMs)) {
-            Sleep(pollsDue_ - now, true);
+        if (emulated_ - now >= (idle ? IdlePollBatchMs : PollBatchMs)) {
+            // Input ends the sleep early; the program then goes on from now, not from ahead.
+            Sleep(emulated_ - now, true);
+            emulated_ = std::min(emulated_, emscripten_get_now());
         } else if (now - lastTurn_ >= LongestTurnMs) {
             Sleep(0, false);
         }
         return;
     }
-    Sleep(ms, false);
-    pollsDue_ = emscripten_get_now();
+    Sleep(emulated_ - now, false);
 }
 
 void WebBackend::Pump() {
@@ -147,7 +153,7 @@ void WebBackend::Pump() {
 }
 
 void WebBackend::Shutdown() {
-    WebSpeaker(0);
+    WebSpeaker(0, Milliseconds());
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
         screenshotWritten_ = true;
         SavePng(Display, Settings.Screenshot);

@@ -87,7 +87,7 @@ const Rubavec = (() => {
   }
 
   // --- Sound: the speaker as a square wave, audible once a key or a tap allowed it.
-  let audio = null, oscillator = null, gain = null, hzNow = 0;
+  let audio = null, oscillator = null, gain = null;
   const tones = [];
   const Loudness = 0.08;
   // What a key or a tap allows: sound, and fullscreen when the address asks for it.
@@ -110,15 +110,37 @@ const Rubavec = (() => {
     }
     if (audio.state === 'suspended') audio.resume();
   }
-  function speaker(hz) {
-    hzNow = hz;
-    const entry = { time: performance.now() - started, hz: hz, scheduled: false };
+  // A change of the speaker plays at its emulated time plus an offset to the audio clock, fixed
+  // when the first tone comes (a little ahead of the audio clock) and set again after a silence
+  // that drifted, or when a change would come too late or too far ahead.
+  const Latency = 0.03, Resync = 0.5, Tolerance = 0.01, Ahead = 1;
+  let offset = null, sounding = false, silentSince = 0, lastAt = 0;
+  function silence() {
+    if (!audio) return;
+    gain.gain.cancelScheduledValues(0);
+    gain.gain.setValueAtTime(0, audio.currentTime);
+  }
+  function speaker(hz, emulatedMs) {
+    const emulated = emulatedMs / 1000;
+    const entry = { time: performance.now() - started, emulated: emulatedMs, hz: hz, scheduled: false };
     tones.push(entry);
     if (!audio) return;
-    const at = audio.currentTime;
+    const wanted = audio.currentTime + Latency - emulated;
+    const afterSilence = hz && !sounding && emulated - silentSince >= Resync;
+    if (offset === null || (afterSilence && Math.abs(wanted - offset) > Tolerance)) offset = wanted;
+    let at = emulated + offset;
+    if (at < audio.currentTime || at > audio.currentTime + Ahead) {
+      offset = wanted;
+      at = emulated + offset;
+    }
+    at = Math.max(at, lastAt);
+    lastAt = at;
     if (hz) oscillator.frequency.setValueAtTime(hz, at);
     gain.gain.setValueAtTime(hz ? Loudness : 0, at);
+    if (!hz && sounding) silentSince = emulated;
+    sounding = hz !== 0;
     entry.scheduled = true;
+    entry.at = at;
   }
 
   // --- Keyboard: the key's place and the layout's character; the page keeps the keys.
@@ -283,7 +305,6 @@ const Rubavec = (() => {
     if (ended) return;
     ended = true;
     running = false;
-    speaker(0);
     const record = document.getElementById('record');
     try {
       record.textContent = readRecord();
@@ -320,7 +341,10 @@ const Rubavec = (() => {
       if (code === 0) finish('Hra skončila.');
       else finish('Program skončil s kódem ' + code + '.');
     },
-    onAbort: (what) => finish('Program havaroval: ' + what),
+    onAbort: (what) => {
+      silence();
+      finish('Program havaroval: ' + what);
+    },
     preRun: [],
   };
 
