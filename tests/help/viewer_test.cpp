@@ -291,15 +291,35 @@ TEST_F(HelpViewer, PagingOnlyWhereThePageNamesANeighbourAndRecordsNothing) {
 
 TEST_F(HelpViewer, ContentsKeyAndF1InsideTheViewer) {
     SetUpHelp(FourPages());
-    // F1 on the contents does nothing; Enter follows Alpha; F1 there is the contents key of
-    // this viewer, not a second viewer.
-    Show(1, "F1 F12 Enter F12 F1 F12 Esc");
+    // F1 on the contents does nothing: the bar moved to Beta stays there and nothing is
+    // recorded. Enter follows Beta; F1 there is the contents key of this viewer, not a second
+    // viewer.
+    Show(1, "Down F1 F12 Enter F12 F1 F12 Esc");
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(Row(0, 1, 8), "Contents");
-    EXPECT_EQ(Row(1, 1, 8), "Page two");
+    EXPECT_TRUE(Highlighted(0, 1, 3, "Beta"));
+    EXPECT_EQ(Row(1, 1, 10), "Page three");
     EXPECT_EQ(Row(2, 1, 8), "Contents");
-    EXPECT_EQ(History(), (std::vector<help::HistoryEntry>{{1, 1}, {2, 1}, {1, 1}}));
+    EXPECT_EQ(History(), (std::vector<help::HistoryEntry>{{1, 2}, {3, 1}, {1, 1}}));
     EXPECT_EQ(screen::WindowStack.get(), screen::RootWindow) << "every window closed";
+}
+
+// The viewer hides the text cursor while it is up and leaves it as it found it: blinking at
+// its cell, or off.
+TEST_F(HelpViewer, TextCursorIsAsBeforeWhenTheViewerCloses) {
+    SetUpHelp(FourPages());
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        screen::GotoCell(7, 4);
+        if (enabled)
+            screen::ShowTextCursor();
+        else
+            screen::HideTextCursor();
+        Show(1, "Down Esc");
+        EXPECT_EQ(screen::Cells.TextCursorEnabled, enabled);
+        EXPECT_EQ(screen::CursorColumn(), 7);
+        EXPECT_EQ(screen::CursorRow(), 4);
+    }
 }
 
 TEST_F(HelpViewer, BackKeyReturnsToThePageLeftWithItsLinkHighlighted) {

@@ -31,6 +31,11 @@ const Layout OneColumn{10, 5, 30, 9, "\\sPrvni\\s\\n\\sDruha\\s\\n\\sTreti\\s"};
 const Layout Grid{10, 5, 40, 9,
                   "\\sA1\\s      \\sB1\\s\\n\\sA2\\s      \\sB2\\s\\n\\sA3\\s      \\sB3\\s"};
 
+// Items 1 and 2 on the same cell of the top row, item 3 below them, at their column or right
+// of it: moving up to two items of equal column lands on the later one.
+const Layout SameCellAbove{10, 5, 40, 8, "\\sAA\\s\\c0101\\sBB\\s\\n\\sCC\\s"};
+const Layout SameCellAboveLeft{10, 5, 40, 8, "\\sAA\\s\\c0101\\sBB\\s\\c1002\\sCC\\s"};
+
 void OpenMenu(const Layout& layout) {
     screen::OpenWindow(layout.Left, layout.Top, layout.Right, layout.Bottom, 0);
     screen::SetTextAttr(0x70);
@@ -93,6 +98,9 @@ TEST_F(Menu, ArrowsMoveAndWrap) {
         {&Grid, 4, &Up, false, 2},
         {&Grid, 2, &Up, false, 5},
         {&Grid, 1, &Up, false, 6},
+        // Of two items on one column the later is taken, looking right and looking left.
+        {&SameCellAbove, 3, &Up, false, 2},
+        {&SameCellAboveLeft, 3, &Up, false, 2},
         // Arrows made by the mouse move inside a row or column but never wrap.
         {&Grid, 1, &Right, true, 2},
         {&Grid, 2, &Right, true, 2},
