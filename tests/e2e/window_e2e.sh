@@ -219,10 +219,14 @@ if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     wait_for "[ \$(ls /proc/$child/task | wc -l) = 1 ]" 8 || fail "the silent speaker kept the sound card"
     kill -INT "$program_pid"
     end_window
-    # Sign changes of the wave: how many, and the mean distance between them in samples.
+    # Sign changes of the wave: how many, and the mean distance between them in samples (a
+    # comparison inside awk's printf arguments would redirect its output to a file instead).
     read -r edges spacing < <(od -An -v -td2 -w2 "$work/audio.raw" | awk '{
         s = ($1 > 0) ? 1 : ($1 < 0 ? -1 : 0); if (s && last && s != last) { if (!n) first = NR; n++; at = NR }; if (s) last = s
-    } END { printf "%d %d\n", n, (n > 1) ? (at - first) * 10 / (n - 1) : 0 }')
+    } END {
+        spacing = 0; if (n > 1) spacing = (at - first) * 10 / (n - 1)
+        printf("%d %d\n", n, spacing)
+    }')
     # 440 Hz at 48000 samples a second changes sign every 54.5 samples; 100 ms of it (a little
     # more, as the pause ends at the next tick) is about 90 changes.
     [ "$spacing" -ge 540 ] && [ "$spacing" -le 550 ] ||
