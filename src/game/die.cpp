@@ -55,8 +55,8 @@ uint8_t RollDie(int16_t column, int16_t row, bool automatic) {
         if (!automatic && buttons == 1) interaction::Keys.MouseButtonLatch = true;
         if (interaction::KeyWaiting()) {
             const uint8_t key = interaction::GetKey();
-            if (key == 13) buttons = 1;
-            if (key == 27) Game.GameAborted = true;
+            if (key == interaction::KeyEnter) buttons = 1;
+            if (key == interaction::KeyEsc) Game.GameAborted = true;
         }
         stopped = (!automatic && buttons == 1) || (automatic && count == ComputerRollFaces);
     } while (!stopped && !Game.GameAborted);

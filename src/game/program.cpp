@@ -134,8 +134,8 @@ void SetUpHelp() {
     help::SetHelpFile(HelpFileName);
     help::SetHelpContext(Program.HelpTopic);
     Program.HelpTopic = 1;
-    help::SetIndexKey(59);
-    help::SetBackKey(104);
+    help::SetIndexKey(interaction::ScanF1);
+    help::SetBackKey(interaction::ScanAltF1);
 }
 
 void MainMenu() {

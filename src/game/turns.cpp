@@ -21,8 +21,6 @@ using platform::operator""_k;
 
 namespace {
 
-constexpr uint8_t KeyEnter = 13, KeyEsc = 27;
-
 void RecordThrow(uint8_t player, uint8_t die) {
     platform::RecordEvent("throw " + std::to_string(player) + " " + std::to_string(die));
 }
@@ -54,7 +52,7 @@ void HumanTurn(uint8_t player) {
         } else if (NoMovePossible(player, die)) {
             RecordPass(player);
             screen::PushHint(R"(\a07 Nelze táhnout. Zmáčkněte \a0dEnter)"_k);
-            while (interaction::GetKey() != KeyEnter) continue;
+            while (interaction::GetKey() != interaction::KeyEnter) continue;
             screen::CloseWindow();
             screen::PopHint();
         } else {
@@ -78,12 +76,12 @@ uint8_t PickToken(uint8_t player, uint8_t die) {
             Game.CursorShownX = Game.CursorX;
             Game.CursorShownY = Game.CursorY;
         }
-        if (key == KeyEnter) {
+        if (key == interaction::KeyEnter) {
             chosen = TokenAtCursor(player, Game.CursorX, Game.CursorY);
             if (chosen != 0 && CannotMove(player, chosen, die)) chosen = 0;
         }
         // The right button gives Esc too; it does not end the game here.
-        if (key == KeyEsc && !interaction::Keys.FromMouse) Game.GameAborted = true;
+        if (key == interaction::KeyEsc && !interaction::Keys.FromMouse) Game.GameAborted = true;
     }
     HideCursor();
     screen::PopHint();

@@ -20,7 +20,6 @@ constexpr uint16_t ChoicePgUp = interaction::ExtKeyBase + interaction::ScanPgUp;
 constexpr uint16_t ChoicePgDn = interaction::ExtKeyBase + interaction::ScanPgDn;
 constexpr uint8_t HelpHotkeys[] = {interaction::ScanF1, interaction::ScanCtrlF1,
                                    interaction::ScanAltF1};
-constexpr uint8_t KeyEsc = 27;
 
 // Expands the page text into markup, one WriteMarkup per line. False after a read error,
 // which has been shown.
@@ -51,7 +50,7 @@ bool WritePageText() {
 uint16_t KeyChoice() {
     for (;;) {
         const uint8_t key = interaction::GetKey();
-        if (key == KeyEsc) return 0;
+        if (key == interaction::KeyEsc) return 0;
         if (key == 0) return interaction::ExtKeyBase + interaction::GetKey();
     }
 }

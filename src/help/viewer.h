@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "interaction/dialogs.h"
+#include "interaction/keys.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -38,10 +39,10 @@ struct HelpState {
     interaction::BoxStyle HelpAlertStyle{
         10, 10, 0x47, 0x4F, 0x4F, 0x4E, 0, "Help Error", "\\a74 ESC\\a70-Exit"};
     platform::DosFile HelpFile;
-    uint16_t* HelpContext = nullptr;  // the caller's topic variable; none until set
-    uint8_t IndexKey = 59;            // F1: the contents page
-    uint8_t BackKey = 104;            // Alt+F1: back in the history
-    uint16_t PreselectLink = 0;       // link highlighted first on the next page; 0: the first
+    uint16_t* HelpContext = nullptr;           // the caller's topic variable; none until set
+    uint8_t IndexKey = interaction::ScanF1;    // the contents page
+    uint8_t BackKey = interaction::ScanAltF1;  // back in the history
+    uint16_t PreselectLink = 0;  // link highlighted first on the next page; 0: the first
     std::array<HistoryEntry, HistorySize + 1> HelpHistory{};  // [1..HistoryDepth]
     uint8_t HistoryDepth = 0;
     bool Showing = false;  // the viewer or its error box is up: help never opens inside help

@@ -38,8 +38,8 @@ uint8_t WaitForAnswer(std::string_view answers) {
     const std::string upper = screen::UpperCz(answers);
     for (;;) {
         const uint8_t key = GetKey();
-        screen::Cells.EscPressed = key == 27;
-        if (key == 27) return 0;
+        screen::Cells.EscPressed = key == KeyEsc;
+        if (key == KeyEsc) return 0;
         // An extended key's scan code is no letter: 72 (Up) would read as 'H'.
         if (key == 0) {
             GetKey();

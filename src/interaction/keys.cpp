@@ -51,6 +51,11 @@ platform::KeyStroke TakePushedKey() {
     return key;
 }
 
+// An extended key as it is queued: 0, then its scan code.
+std::string ExtendedKey(uint8_t scan) {
+    return {'\0', static_cast<char>(scan)};
+}
+
 // Adds mickeys to an accumulator without letting a large burst wrap round to the other sign.
 int16_t Accumulate(int16_t total, int16_t delta) {
     return static_cast<int16_t>(std::clamp(total + delta, -32768, 32767));
@@ -104,13 +109,13 @@ void PollMouse() {
         Keys.MouseButtonLatch = true;
         switch (buttons) {
             case 1:
-                key = "\r";
+                key = static_cast<char>(KeyEnter);
                 break;
             case 2:
-                key = "\x1B";
+                key = static_cast<char>(KeyEsc);
                 break;
             case 4:
-                key = std::string("\0\x44", 2);
+                key = ExtendedKey(ScanF10);
                 break;
             default:
                 Keys.MouseButtonLatch = false;
@@ -120,13 +125,13 @@ void PollMouse() {
 
     // Horizontal motion is tested first; a motion key replaces a button's key.
     if (Keys.MotionX > MouseThreshold) {
-        key = std::string("\0\x4D", 2);
+        key = ExtendedKey(ScanRight);
     } else if (Keys.MotionX < -MouseThreshold) {
-        key = std::string("\0\x4B", 2);
+        key = ExtendedKey(ScanLeft);
     } else if (Keys.MotionY > MouseThreshold) {
-        key = std::string("\0\x50", 2);
+        key = ExtendedKey(ScanDown);
     } else if (Keys.MotionY < -MouseThreshold) {
-        key = std::string("\0\x48", 2);
+        key = ExtendedKey(ScanUp);
     }
 
     if (!key.empty()) {

@@ -34,6 +34,12 @@ constexpr size_t MaxPushedKeys = 255;
 constexpr int16_t MouseThreshold = 5;  // motion beyond this many mickeys makes an arrow key
 constexpr uint8_t AfterHotkey = 255;   // the key GetKey returns after a hotkey procedure ran
 
+// Characters of the keys the program looks for.
+enum : uint8_t {
+    KeyEnter = 13,
+    KeyEsc = 27,
+};
+
 // Scan codes the program uses.
 enum : uint8_t {
     ScanF1 = 59,

@@ -184,7 +184,7 @@ void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool
         } else if (key != AfterHotkey) {
             bool found = false;
             selection = FindHotkeyItem(w, shown, screen::UpperAscii(static_cast<char>(key)), found);
-            if (found && hotkeySelects) key = '\r';
+            if (found && hotkeySelects) key = KeyEnter;
         }
         if (selection >= ExtKeyBase) break;
         // A move that finds no item (items outside the window) leaves the bar where it is.
@@ -195,12 +195,12 @@ void MenuSelect(uint16_t& selection, uint8_t barColour, bool returnExtKeys, bool
             shown = selection;
         }
         LastSelection = selection;
-    } while (key != '\r' && key != 27);
+    } while (key != KeyEnter && key != KeyEsc);
 
     w.BarItem = static_cast<uint8_t>(shown);
     LastSelection = shown;
     if (removeBarOnExit) RemoveBar(barColour);
-    if (key == 27) {
+    if (key == KeyEsc) {
         screen::Cells.EscPressed = true;
         selection = 0;
     }
