@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
         std::cerr << "rubavec: " << error << "\n";
         return 2;
     }
-    if (!options.Record.empty()) platform::OpenRecord(options.Record);
+    // A record that cannot be written ends the run before the game starts (OpenRecord has said
+    // why), rather than playing a game whose record is lost.
+    if (!options.Record.empty() && !platform::OpenRecord(options.Record)) return 2;
     // An installed copy started elsewhere runs in its data directory, as the original ran in
     // the directory of its files; without them there the start-up reports what is missing.
     platform::EnterDataDirectory({"RUBAVEC.HLP", "FONTCS.EGA"});

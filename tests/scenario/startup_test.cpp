@@ -65,4 +65,16 @@ TEST(StartUp, BadKeyScriptIsRefusedWithItsLine) {
     EXPECT_NE(run.Errors.find("Bogus"), std::string::npos) << run.Errors;
 }
 
+TEST(StartUp, UnwritableRecordEndsTheRunWithItsReason) {
+    scenario::Game game;
+    game.Keys = "Esc";
+    game.Options = {"--record=no/such/folder/game.record"};
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Errors,
+              "rubavec: cannot write the game record 'no/such/folder/game.record': No such file or "
+              "directory\n");
+    EXPECT_EQ(run.Output, "") << "the game did not start";
+}
+
 }  // namespace
