@@ -4,15 +4,24 @@
 # Debian package (lintian, and the unpacked game run from elsewhere), then the same suite under
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, then each fuzz target for a
 # bounded time.
-#   RUBAVEC_CHECKS=quick ./test.sh     the plain build and tests only
+#   RUBAVEC_CHECKS=quick ./test.sh     the plain build, its tests and the page only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
 #   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
 #   RUBAVEC_SHUFFLE_SEED=N             the order of the shuffled run (default: a new one each time)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
-    "${WEB_PACKAGES[@]}"
+if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+else
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" \
+        "${PACKAGE_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
+fi
+
+echo "== Formatting (clang-format --dry-run --Werror)"
+find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort |
+    xargs clang-format --dry-run --Werror ||
+    { echo "formatting differs: run clang-format -i on the files named above"; exit 1; }
 
 jobs="$(nproc)"
 passed=0
@@ -90,7 +99,7 @@ sanitize="detect_leaks=1:abort_on_error=1"
 export ASAN_OPTIONS=$sanitize
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
-command -v llvm-symbolizer-16 >/dev/null || export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-16
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-asan -G Ninja -DRUBAVEC_WERROR=$werror \
@@ -113,13 +122,16 @@ rm -rf build-fuzz/runs
 mkdir -p build-fuzz/runs
 pids=()
 targets=()
-# All targets at once, each with a fresh working corpus seeded from the committed one.
-for corpus in fuzz/corpus/*/; do
-    name="$(basename "$corpus")"
+# Every target of fuzz/NAME.cpp at once, each with a fresh working corpus, seeded from the
+# committed fuzz/corpus/NAME/ when there is one.
+for source in fuzz/*.cpp; do
+    name="$(basename "$source" .cpp)"
     mkdir -p "build-fuzz/runs/$name"
+    corpus=()
+    [ -d "fuzz/corpus/$name" ] && corpus=("fuzz/corpus/$name")
     build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -seed="$seed" -timeout=20 \
-        -rss_limit_mb=2048 -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" "$corpus" \
-        >"build-fuzz/runs/$name.log" 2>&1 &
+        -rss_limit_mb=2048 -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" \
+        "${corpus[@]}" >"build-fuzz/runs/$name.log" 2>&1 &
     pids+=($!)
     targets+=("$name")
 done

@@ -16,9 +16,13 @@ install_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+# The plain build's tests and benchmarks, and the formatting check.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
-    libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps clang libclang-rt-14-dev clang-16
-    libclang-rt-16-dev desktop-file-utils appstream man-db)
+    libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps desktop-file-utils appstream man-db
+    clang-format)
+# The sanitizer and fuzzing builds: clang 16, its run-time libraries and the symbolizer that
+# names the lines of a sanitizer's report.
+SANITIZER_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
 # The page: Debian's emscripten builds it; the end-to-end test drives Debian's Chromium.
 WEB_PACKAGES=(emscripten node-acorn python3 chromium chromium-driver python3-selenium)
 # What scripts/package.sh needs to make the Debian package, and test.sh to check it.
