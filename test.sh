@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs every test: first a
-# plain build (each test program also once more in one process, its tests shuffled), then the
-# Debian package (lintian, and the unpacked game run from elsewhere), then the same suite under
-# AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, then each fuzz target for a
-# bounded time.
+# formatting check, a plain build (each test program also once more in one process, its tests
+# shuffled), the page in headless Chromium, then the Debian package (lintian, and the unpacked
+# game run from elsewhere), the same suite under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
 #   RUBAVEC_CHECKS=quick ./test.sh     the plain build, its tests and the page only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
 #   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
