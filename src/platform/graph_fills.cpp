@@ -75,18 +75,34 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
     }
     top = std::max(top, clip.Y1);
     bottom = std::min(bottom, clip.Y2);
-    static std::vector<double> crossings;  // kept between calls: no allocation per polygon
+    // The edges that are not horizontal, by their upper end; a row looks only at the edges it
+    // crosses. The buffers are kept between calls: no allocation per polygon.
+    struct Edge {
+        int Top, Bottom;  // the rows it counts for: from its upper end up to, not including, its
+                          // lower end
+        int Ya, Yb, Xa, Dx;
+    };
+    static std::vector<Edge> edges, active;
+    static std::vector<double> crossings;
+    edges.clear();
+    active.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[i + 1 < count ? i + 1 : 0];
+        const int ya = oy + a.Y, yb = oy + b.Y;
+        if (ya == yb) continue;
+        edges.push_back({std::min(ya, yb), std::max(ya, yb), ya, yb, ox + a.X, b.X - a.X});
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& p, const Edge& q) { return p.Top < q.Top; });
+    size_t next = 0;
     for (int y = top; y <= bottom; ++y) {
+        while (next < edges.size() && edges[next].Top <= y) active.push_back(edges[next++]);
+        std::erase_if(active, [y](const Edge& e) { return e.Bottom <= y; });
         crossings.clear();
-        // Each edge counts for the rows from its upper end up to, not including, its lower end.
-        for (size_t i = 0; i < count; ++i) {
-            const PointType& a = points[i];
-            const PointType& b = points[(i + 1) % count];
-            const int ya = oy + a.Y, yb = oy + b.Y;
-            if (ya == yb) continue;
-            if (y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
-            const double t = static_cast<double>(y - ya) / (yb - ya);
-            crossings.push_back(ox + a.X + t * (b.X - a.X));
+        for (const Edge& e : active) {
+            const double t = static_cast<double>(y - e.Ya) / (e.Yb - e.Ya);
+            crossings.push_back(e.Xa + t * e.Dx);
         }
         std::sort(crossings.begin(), crossings.end());
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {

@@ -73,6 +73,7 @@ template <int Planes>
 void SplitGroups(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from, size_t to) {
     for (size_t group = from; group < to; ++group) {
         const uint64_t eight = Load8(pixels + 8 * group);
+#pragma GCC unroll 8
         for (int plane = 0; plane < Planes; ++plane)
             out[plane * rowBytes + group] = PlaneByte(eight, plane);
     }
@@ -97,6 +98,7 @@ bool JoinGroups(const uint8_t* in, uint8_t* pixels, size_t rowBytes, size_t from
     uint64_t differ = 0;
     for (size_t group = from; group < to; ++group) {
         uint64_t value = 0;
+#pragma GCC unroll 8
         for (int plane = 0; plane < Planes; ++plane)
             value |= SpreadTable[in[plane * rowBytes + group]] << plane;
         differ |= Load8(pixels + 8 * group) ^ value;
@@ -155,7 +157,8 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
         if (from < to)
             SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
         for (size_t group = 0; group < rowBytes; ++group) {
-            if (group >= from && group < to) continue;
+            if (from < to && group == from) group = to;  // past the whole groups
+            if (group >= rowBytes) break;
             const int c = static_cast<int>(group * 8), x = left + c;
             for (int k = 0; k < 8 && c + k < width; ++k) {  // a group at an edge
                 if (x + k < 0 || x + k >= Display.Width) continue;
