@@ -16,7 +16,7 @@ struct FontState {
     uint8_t ScreenColumns = 0;       // cells across the whole screen
     uint8_t ScreenRows = 0;
 };
-extern FontState Font;  // reset in tests with `screen::Font = screen::FontState{};`
+extern FontState Font;
 
 // The same state under its plain names.
 inline std::vector<uint8_t>& FontTable = Font.FontTable;

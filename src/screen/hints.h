@@ -17,7 +17,7 @@ struct HintState {
     uint8_t HintDepth = 0;
     std::vector<uint8_t> SavedRow;  // the bottom row as it was before the first push
 };
-extern HintState Hints;  // reset in tests with `screen::Hints = screen::HintState{};`
+extern HintState Hints;
 
 // Shows text (markup) on the bottom row, in the colours current now, over the whole row.
 void PushHint(std::string_view text);

@@ -58,7 +58,7 @@ struct WindowState {
     WindowRecord* CurrentWindow = nullptr;      // the window whose text area is current
     WindowRecord* RootWindow = nullptr;         // the bottom record, never closed
 };
-extern WindowState Windows;  // reset with `screen::Windows = screen::WindowState{};`
+extern WindowState Windows;  // released and reset by ReleaseWindows
 
 // The same state under its plain names.
 inline std::unique_ptr<WindowRecord>& WindowStack = Windows.WindowStack;
