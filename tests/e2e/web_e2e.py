@@ -225,7 +225,8 @@ def replays(page, build):
 def typed(page, build):
     """Real key, mouse and touch events on the real clock give what the same input gives."""
     script = ("wait:300 shot:start.png buttons:2 buttons:0 wait:300 shot:menu.png "
-              "F1 wait:300 shot:help.png buttons:1 buttons:0 wait:300 shot:tapped.png\n")
+              "F1 wait:300 shot:help.png buttons:1 buttons:0 wait:300 shot:tapped.png "
+              "buttons:2 buttons:0 wait:300 shot:two.png\n")
     native(build, page.site, "typed", script, ["--seed=1"])
     page.open("?seed=1&record=1")
     time.sleep(0.5)
@@ -241,13 +242,18 @@ def typed(page, build):
     page.capture("help")
     page.same_as("help", "native/typed-help.png", "after F1")
 
+    # A tap is a left click, a two-finger tap a right one.
     box = page.canvas().rect
-    point = {"x": box["x"] + box["width"] / 2, "y": box["y"] + box["height"] / 2, "id": 1}
-    page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
-    page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-    time.sleep(0.5)
-    page.capture("tapped")
-    page.same_as("tapped", "native/typed-tapped.png", "after a tap")
+    x, y = box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+    for fingers, shot in [(1, "tapped"), (2, "two")]:
+        points = [{"x": x + 40 * i, "y": y, "id": i + 1} for i in range(fingers)]
+        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": points})
+        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+        time.sleep(0.5)
+        page.capture(shot)
+        page.same_as(shot, "native/typed-%s.png" % shot, "after a tap of %d fingers" % fingers)
 
     # The key 4 of a Czech layout types č: Kamenický 0x87 with the scan code of 4.
     page.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {

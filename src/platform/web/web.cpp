@@ -5,15 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/keyboard.h"
 #include "platform/keyscript.h"
-#include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/pckeys.h"
 #include "platform/png.h"

@@ -26,8 +26,13 @@ const Rubavec = (() => {
     const width = canvas.width;
     const height = shownHeight(width, canvas.height);
     const roomX = window.innerWidth * ratio, roomY = window.innerHeight * ratio;
-    let scale = fixedScale || Math.max(1, Math.floor(Math.min(roomX / width, roomY / height)));
-    if (!fixedScale && (width > roomX || height > roomY)) scale = Math.min(roomX / width, roomY / height);
+    // ?scale=N when it fits, else the largest whole scale that does.
+    const room = Math.min(roomX / width, roomY / height);
+    let scale = fixedScale && fixedScale <= room ? fixedScale : Math.max(1, Math.floor(room));
+    if (room < 1) scale = room;
+    // A page too small for scale 1 gets the picture shrunk with its pixels blended, so that
+    // no stroke of a letter is lost; otherwise the pixels stay sharp.
+    canvas.style.imageRendering = scale < 1 ? 'auto' : 'pixelated';
     // Placed on whole device pixels, so that every emulated pixel covers whole ones.
     const boxWidth = Math.floor(width * scale), boxHeight = Math.floor(height * scale);
     canvas.style.width = boxWidth / ratio + 'px';
