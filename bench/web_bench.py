@@ -4,10 +4,10 @@
   what the page transfers (all of it, uncompressed)        at most 400 KB
   the first frame after navigation                           within 300 ms
   the page idle at the main menu (Chromium's task time)      under 1% of one core
-  ten demo games built for WebAssembly, under node          within 2x the native CPU time
+  thirty demo games built for WebAssembly, under node       within 2x the native CPU time
 
 Builds what it measures: the page (scripts/build-web.sh), the node program optimised for
-speed (build-web-speed/) and the native program (build/), unless RUBAVEC_BENCH_BUILD=0.
+speed (build-web-speed/, -O3 with link-time optimisation) and the native program (build/), unless RUBAVEC_BENCH_BUILD=0.
 Usage: bench/web_bench.py [RUNS].
 """
 
@@ -28,6 +28,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Demo games in one run: enough that node's start and its compiling of the program, paid once,
+# do not hide what the games themselves cost.
+Games = 30
 ENV = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
 
 
@@ -42,7 +45,8 @@ def build():
                             stdout=subprocess.DEVNULL)
     run(["scripts/build-web.sh"], env=dict(ENV, RUBAVEC_JOBS=jobs))
     run(["emcmake", "cmake", "-S", ".", "-B", "build-web-speed", "-G", "Ninja",
-         "-DCMAKE_BUILD_TYPE=Release"])
+         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -flto",
+         "-DCMAKE_EXE_LINKER_FLAGS=-flto"])
     run(["cmake", "--build", "build-web-speed", "-j", jobs, "--target", "rubavec-node"])
     run(["cmake", "-S", ".", "-B", "build", "-G", "Ninja"])
     run(["cmake", "--build", "build", "-j", jobs, "--target", "rubavec"])
@@ -107,7 +111,7 @@ def cpu_seconds(command, cwd):
 def demo_figures(runs, work):
     script = os.path.join(work, "demos.keys")
     with open(script, "w", encoding="utf-8") as out:
-        out.write("Esc " + " ".join(['wait:600000 "o"'] * 10) + "\n")
+        out.write("Esc " + " ".join(['wait:600000 "o"'] * Games) + "\n")
     data = os.path.join(SOURCE, "data")
     records = {}
     times = {}
