@@ -250,9 +250,11 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
         const uint64_t back = graph::LowBits * background;
         const uint64_t lit = static_cast<uint64_t>(value ^ background);
         uint8_t anyBits = 0;
+        const size_t width = static_cast<size_t>(Display.Width);
+        const uint8_t* in = rows.data();
         uint8_t* out = &graph::PixelAt(left, top + r0);
-        for (int r = r0; r <= r1; ++r, out += Display.Width) {
-            const uint8_t bits = rows[static_cast<size_t>(r)];
+        for (int r = r0; r <= r1; ++r, out += width) {
+            const uint8_t bits = in[r];
             differ |= graph::Load8(out) ^ back;
             anyBits |= bits;
             graph::Store8(out, back ^ graph::SpreadTable[bits] * lit);
