@@ -52,10 +52,14 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
         return;
     }
     // The minor offset kept as a quotient and remainder of (2 i dMinor + n) / 2n.
+    // (A line not cut at its start begins at quotient 0, remainder n, without dividing.)
     const int64_t twoN = 2 * int64_t{n};
-    int64_t numerator = 2 * int64_t{first} * dMinor + n;
-    int64_t offset = n == 0 ? 0 : numerator / twoN;
-    int64_t rest = n == 0 ? 0 : numerator % twoN;
+    const int64_t numerator = 2 * int64_t{first} * dMinor + n;
+    int64_t offset = 0, rest = n;
+    if (first != 0 && n != 0) {
+        offset = numerator / twoN;
+        rest = numerator % twoN;
+    }
     for (int i = first; i <= last; ++i) {
         if (((pattern >> (15 - (i & 15))) & 1) != 0) {
             const int major = majorStart + majorSign * i;
@@ -74,19 +78,6 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
     }
 }
 
-// Grows the absolute bounds of a line's pixels by the line between two points.
-void AddBounds(Rect& bounds, int x1, int y1, int x2, int y2) {
-    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
-    const Rect line{std::min(x1, x2) - w, std::min(y1, y2) - w, std::max(x1, x2) + w,
-                    std::max(y1, y2) + w};
-    if (bounds.X1 > bounds.X2) {
-        bounds = line;
-        return;
-    }
-    bounds = {std::min(bounds.X1, line.X1), std::min(bounds.Y1, line.Y1),
-              std::max(bounds.X2, line.X2), std::max(bounds.Y2, line.Y2)};
-}
-
 }  // namespace
 
 void Outline(const PointType* points, size_t count, bool closed, bool exclusiveOr) {
@@ -98,7 +89,6 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
     const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
     const size_t segments = closed ? count : count - 1;
     uint8_t* pixels = Display.Pixels.data();
-    Rect bounds;
     bool changed = false;
     auto eachLine = [&](auto visit) {
         for (size_t i = 0; i < segments; ++i) {
@@ -106,7 +96,6 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
             const PointType& b = points[i + 1 < count ? i + 1 : 0];
             const int x1 = ox + a.X, y1 = oy + a.Y, x2 = ox + b.X, y2 = oy + b.Y;
             VisitLine(x1, y1, x2, y2, clip, visit);
-            AddBounds(bounds, x1, y1, x2, y2);
         }
     };
     if (!exclusiveOr) {
@@ -137,6 +126,14 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
         changed = !figure.empty();
     }
     if (!changed) return;
+    // Every line lies within the corners' bounds, widened by a thick line's sides.
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    Rect bounds{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (size_t i = 1; i < count; ++i) {
+        bounds = {std::min<int>(bounds.X1, points[i].X), std::min<int>(bounds.Y1, points[i].Y),
+                  std::max<int>(bounds.X2, points[i].X), std::max<int>(bounds.Y2, points[i].Y)};
+    }
+    bounds = {ox + bounds.X1 - w, oy + bounds.Y1 - w, ox + bounds.X2 + w, oy + bounds.Y2 + w};
     MarkChanged(std::max(bounds.X1, clip.X1), std::max(bounds.Y1, clip.Y1),
                 std::min(bounds.X2, clip.X2), std::min(bounds.Y2, clip.Y2));
 }
