@@ -305,6 +305,23 @@ def bad_input(page):
           "a missing help file: the page says %r" % state["text"])
     os.rename(os.path.join(page.site.root, "HLP"), os.path.join(page.site.root, "RUBAVEC.HLP"))
 
+    # A program that fails as it loads, or that cannot be fetched at all.
+    wasm = os.path.join(page.site.root, "rubavec.wasm")
+    os.rename(wasm, wasm + ".kept")
+    for broken, message in [(b"not a program", "expected magic word"),
+                            (None, "cannot load 'rubavec.wasm' (HTTP 404)")]:
+        if broken:
+            with open(wasm, "wb") as out:
+                out.write(broken)
+        page.open("")
+        page.wait_for("Rubavec.state().ended", 10)
+        state = page.state()
+        check(state["ended"] and message in state["text"],
+              "a broken program: the page says %r" % state["text"])
+        if broken:
+            os.remove(wasm)
+    os.rename(wasm + ".kept", wasm)
+
     # Muted, the demo's tones never reach Web Audio.
     page.open("?mute=1&seed=1")
     page.keys(Keys.ESCAPE, "o")

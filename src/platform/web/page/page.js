@@ -377,14 +377,31 @@ const Rubavec = (() => {
       Module.FS.init(() => null, null, null);
       for (const [name, data] of Object.entries(files)) Module.FS.writeFile(name, data);
     });
+    // The program's two files are asked for afresh each time (a server may answer that they
+    // have not changed), so a rebuilt program is never run with a stale half.
+    const program = await fetchFile('rubavec.js');
+    if (!program.data) {
+      show("rubavec: cannot load the program 'rubavec.js' (" + program.error + ')');
+      finish('Program nebyl spuštěn.');
+      return;
+    }
+    Module.instantiateWasm = (imports, receive) => {
+      fetch('rubavec.wasm', { cache: 'no-cache' })
+        .then((response) => {
+          if (!response.ok) throw new Error("cannot load 'rubavec.wasm' (HTTP " + response.status + ')');
+          return WebAssembly.instantiateStreaming(response, imports);
+        })
+        .then((result) => receive(result.instance, result.module))
+        .catch((error) => {
+          show('rubavec: ' + error.message);
+          finish('Program nebyl spuštěn.');
+        });
+      return {};
+    };
     running = true;
     listen();
     const script = document.createElement('script');
-    script.src = 'rubavec.js';
-    script.onerror = () => {
-      show("rubavec: cannot load the program 'rubavec.js'");
-      finish('Program nebyl spuštěn.');
-    };
+    script.textContent = new TextDecoder().decode(program.data);
     document.body.appendChild(script);
   }
 
