@@ -398,7 +398,10 @@ const Rubavec = (() => {
         });
       return {};
     };
-    running = true;
+    // Input reaches the program once it runs.
+    Module.onRuntimeInitialized = () => {
+      running = true;
+    };
     listen();
     const script = document.createElement('script');
     script.textContent = new TextDecoder().decode(program.data);
