@@ -279,6 +279,15 @@ def typed(page, build):
     check(played == demo.splitlines()[:12], "the demo differs from the native one: %s" % played)
 
 
+def quits(page):
+    """Ukončení, Ano typed at the menu ends the program, and the page says so."""
+    page.open("?seed=1")
+    page.keys(Keys.ESCAPE, "u", "a")
+    check(page.wait_for("Rubavec.state().ended", 10) and
+          "Hra skončila." in page.driver.find_element("id", "end").text,
+          "quitting from the menu: the page does not say that the game has ended")
+
+
 def bad_input(page):
     """Bad options, key scripts and missing files give a clear line, never a blank page."""
     page.site.write("bad.keys", "Esc Frobnicate\n")
@@ -349,6 +358,7 @@ def main():
         page = Page(driver, site)
         for part in [replays, typed]:
             part(page, build)
+        quits(page)
         bad_input(page)
     finally:
         driver.quit()

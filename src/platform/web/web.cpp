@@ -19,6 +19,8 @@ EM_JS(void, WebOpenDisplay, (int width, int height), { Rubavec.openDisplay(width
 EM_JS(void, WebDrawRows, (const uint32_t* pixels, int width, int top, int rows),
       { Rubavec.drawRows(HEAPU8.subarray(pixels, pixels + width * rows * 4), width, top, rows); });
 EM_JS(void, WebSpeaker, (int hz, double emulatedMs), { Rubavec.speaker(hz, emulatedMs); });
+// The program is ending: its exit follows.
+EM_JS(void, WebShutdown, (), { Rubavec.shutdown(); });
 // Sleeps ms milliseconds in the browser; with untilInput, input wakes it early.
 EM_JS(void, WebSleep, (int ms, int untilInput),
       { Asyncify.handleSleep(function(wakeUp) { Rubavec.sleep(ms, untilInput, wakeUp); }); });
@@ -150,6 +152,7 @@ void WebBackend::Pump() {
 
 void WebBackend::Shutdown() {
     WebSpeaker(0, Milliseconds());
+    WebShutdown();
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
         screenshotWritten_ = true;
         SavePng(Display, Settings.Screenshot);

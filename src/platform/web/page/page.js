@@ -330,7 +330,14 @@ const Rubavec = (() => {
   }
   document.getElementById('again').addEventListener('click', () => location.reload());
 
-  let running = false;
+  let running = false, shuttingDown = false;
+  function shutdown() {
+    shuttingDown = true;
+  }
+  function exited(code) {
+    if (code === 0) finish('Hra skončila.');
+    else finish('Program skončil s kódem ' + code + '.');
+  }
   window.Module = {
     arguments: [],
     print: (line) => {
@@ -342,9 +349,14 @@ const Rubavec = (() => {
       show(line);
       console.error(line);
     },
-    onExit: (code) => {
-      if (code === 0) finish('Hra skončila.');
-      else finish('Program skončil s kódem ' + code + '.');
+    onExit: exited,
+    // The program's exit passes here even while the page keeps its runtime alive (an exit from
+    // within a wait does), and so does an error that nothing caught. An exit also passes when
+    // main has merely given the browser its first turn; the program's end shuts down first.
+    quit: (code, thrown) => {
+      if (thrown && thrown.name !== 'ExitStatus') finish('Program havaroval: ' + thrown);
+      else if (shuttingDown) exited(code);
+      throw thrown;
     },
     onAbort: (what) => {
       silence();
@@ -410,7 +422,7 @@ const Rubavec = (() => {
 
   start();
   return {
-    openDisplay, drawRows, capture, speaker, sleep,
+    openDisplay, drawRows, capture, speaker, sleep, shutdown,
     // For tests and measurements.
     captures, tones, readRecord,
     state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent }),
