@@ -27,6 +27,7 @@
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/sdl/compose.h"
 #include "platform/sdl/icon.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
@@ -160,6 +161,7 @@ uint32_t SdlBackend::Ticks() {
 // Starts SDL's video on a desktop the environment names: X11 or Wayland. SDL alone would fall
 // back to an invisible off-screen window when there is none, and the program would run blind.
 bool SdlBackend::StartVideo() {
+    sdl::UseGameComposeTable();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");

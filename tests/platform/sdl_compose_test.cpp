@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sdl/compose.h"
+
+namespace platform::sdl {
+namespace {
+
+TEST(SdlCompose, TheGameTableKeepsTheSequencesOfCharactersTheGameReceives) {
+    const std::string table =
+        "# comment\n"
+        "include \"%L\"\n"
+        "<dead_caron> <c>\t\t\t: \"\xC4\x8D\"\tU010D # C WITH CARON\n"
+        "<Multi_key> <apostrophe> <e>\t: \"\xC3\xA9\"\teacute\n"
+        "<dead_abovering> <u> : \"\xC5\xAF\" uring\n"
+        "<Multi_key> <C> <equal>\t\t: \"\xE2\x82\xAC\"\tEuroSign # no code\n"
+        "<Multi_key> <f> <f>\t: \"ff\"\n"
+        "<Multi_key> <quotedbl> <quotedbl> : \"\\\"\" quotedbl\n"
+        "<dead_acute> <space> : \"'\" apostrophe\n"
+        "   \n";
+    EXPECT_EQ(GameComposeTable(table),
+              "<dead_caron> <c>\t\t\t: \"\xC4\x8D\"\tU010D # C WITH CARON\n"
+              "<Multi_key> <apostrophe> <e>\t: \"\xC3\xA9\"\teacute\n"
+              "<dead_abovering> <u> : \"\xC5\xAF\" uring\n"
+              "<dead_acute> <space> : \"'\" apostrophe\n");
+}
+
+TEST(SdlCompose, TheSystemTableIsTheOneComposeDirNamesForTheLocale) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rubavec-compose-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "compose.dir") << "# comment\n"
+                                          "iso8859-2/Compose\t\tcs_CZ.ISO8859-2:\n"
+                                          "en_US.UTF-8/Compose\t\tcs_CZ.UTF-8\n"
+                                          "el_GR.UTF-8/Compose\t\tel_GR.UTF-8\n";
+    EXPECT_EQ(SystemComposeFile(dir.string(), "cs_CZ.UTF-8"),
+              (dir / "en_US.UTF-8/Compose").string());
+    EXPECT_EQ(SystemComposeFile(dir.string(), "cs_CZ.ISO8859-2"),
+              (dir / "iso8859-2/Compose").string());
+    EXPECT_EQ(SystemComposeFile(dir.string(), "cs_CZ"), "");
+    EXPECT_EQ(SystemComposeFile((dir / "none").string(), "cs_CZ.UTF-8"), "");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform::sdl
