@@ -46,5 +46,32 @@ TEST(SdlCompose, TheSystemTableIsTheOneComposeDirNamesForTheLocale) {
     std::filesystem::remove_all(dir);
 }
 
+// The Czech system table is an include of the whole en_US one and a few overrides: the
+// included sequences (the dead caron's among them) come first, in order, then the overrides.
+TEST(SdlCompose, IncludedTablesAreTakenIn) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rubavec-include-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "base") << "<dead_caron> <c> : \"\xC4\x8D\"\n";
+    std::ofstream(dir / "home") << "<Multi_key> <e> : \"\xC3\xA9\"\n";
+    std::ofstream(dir / "Compose") << "# Czech\n"
+                                      "include \""
+                                   << (dir / "base").string()
+                                   << "\"\n"
+                                      "  include \"%H/home\"\n"
+                                      "include \"%L\"  # itself: stops after a few levels\n"
+                                      "<dead_caron> <u> : \"\xC5\xAF\"\n";
+    const std::string table =
+        ExpandedComposeTable((dir / "Compose").string(), (dir / "Compose").string(), dir.string());
+    const std::string once = "<dead_caron> <c> : \"\xC4\x8D\"\n<Multi_key> <e> : \"\xC3\xA9\"\n";
+    EXPECT_EQ(table.rfind("# Czech\n" + once, 0), 0u) << table;
+    const std::string last = "\n<dead_caron> <u> : \"\xC5\xAF\"\n";
+    ASSERT_GT(table.size(), last.size());
+    EXPECT_EQ(table.substr(table.size() - last.size()), last);
+    EXPECT_EQ(table.find("include"), std::string::npos);
+    EXPECT_EQ(ExpandedComposeTable((dir / "none").string(), "", ""), "");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace platform::sdl

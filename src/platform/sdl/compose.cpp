@@ -1,6 +1,5 @@
 #include "platform/sdl/compose.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,7 +47,74 @@ std::string ReadWhole(const fs::path& path) {
     return in ? text.str() : std::string();
 }
 
+// The quoted file name of an include line ("include \"%L\""), or false.
+bool IncludeName(std::string_view line, std::string_view& name) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.substr(start, 7) != "include") return false;
+    const size_t open = line.find('"', start + 7);
+    if (open == std::string_view::npos) return false;
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos) return false;
+    name = line.substr(open + 1, close - open - 1);
+    return true;
+}
+
+// An include's file name with Xlib's substitutions: %L the locale's system table, %S the
+// system's locale folder, %H the home folder, %% a percent sign.
+std::string IncludePath(std::string_view name, const std::string& localeTable,
+                        const std::string& home) {
+    std::string path;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '%' || i + 1 == name.size()) {
+            path += name[i];
+            continue;
+        }
+        switch (name[++i]) {
+            case 'L':
+                path += localeTable;
+                break;
+            case 'S':
+                path += XlibLocales;
+                break;
+            case 'H':
+                path += home;
+                break;
+            default:
+                path += name[i];
+        }
+    }
+    return path;
+}
+
+std::string Expanded(const fs::path& path, const std::string& localeTable, const std::string& home,
+                     int depth) {
+    const std::string table = ReadWhole(path);
+    std::string expanded;
+    std::string_view rest = table;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view name;
+        if (IncludeName(line, name)) {
+            // Xlib stops at a few levels too; a table that includes itself ends here.
+            if (depth < 4)
+                expanded +=
+                    Expanded(IncludePath(name, localeTable, home), localeTable, home, depth + 1);
+            continue;
+        }
+        expanded.append(line);
+        expanded += '\n';
+    }
+    return expanded;
+}
+
 }  // namespace
+
+std::string ExpandedComposeTable(const std::string& path, const std::string& localeTable,
+                                 const std::string& home) {
+    return Expanded(path, localeTable, home, 0);
+}
 
 std::string GameComposeTable(std::string_view table) {
     std::string kept;
@@ -89,18 +155,18 @@ void UseGameComposeTable() {
     if (fs::exists(fs::path(home) / ".XCompose", error)) return;
 
     const std::string source = SystemComposeFile(XlibLocales, EnvironmentLocale());
-    struct stat info {};
-    if (source.empty() || stat(source.c_str(), &info) != 0) return;
+    if (source.empty()) return;
+    // The system table as Xlib reads it, its includes (the Czech table's is the whole
+    // en_US one) taken in, so that no sequence of an included table is lost.
+    const std::string table = ExpandedComposeTable(source, source, home);
+    if (table.empty()) return;
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     const fs::path folder =
         (cacheHome && *cacheHome ? fs::path(cacheHome) : fs::path(home) / ".cache") / "rubavec";
-    // One copy for each version of the system's table.
-    const fs::path copy =
-        folder / ("Compose-" + std::to_string(std::hash<std::string>{}(source)) + "-" +
-                  std::to_string(info.st_size) + "-" + std::to_string(info.st_mtime));
+    // One copy for each version of the system's tables.
+    const fs::path copy = folder / ("Compose-" + std::to_string(std::hash<std::string>{}(table)) +
+                                    "-" + std::to_string(table.size()));
     if (!fs::exists(copy, error)) {
-        const std::string table = ReadWhole(source);
-        if (table.empty()) return;
         fs::create_directories(folder, error);
         const fs::path partial = copy.string() + ".part" + std::to_string(getpid());
         {

@@ -12,6 +12,11 @@ namespace platform::sdl {
 // Multi_key sequences for Czech letters among them); every other line is left out.
 std::string GameComposeTable(std::string_view table);
 
+// The Compose table in the file at path as Xlib reads it: each include line replaced by the
+// table it names (%L: localeTable, %S: the system's locale folder, %H: home), a few levels deep.
+std::string ExpandedComposeTable(const std::string& path, const std::string& localeTable,
+                                 const std::string& home);
+
 // The system's Compose file for a locale name ("cs_CZ.UTF-8") from Xlib's compose.dir in
 // localeDirectory, or "" when that names none for it exactly.
 std::string SystemComposeFile(const std::string& localeDirectory, std::string_view locale);
