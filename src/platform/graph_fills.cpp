@@ -117,15 +117,6 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
 
 }  // namespace
 
-namespace graph {
-
-uint8_t FillValue(int x, int y) {
-    const uint8_t bits = FillPatterns[Kernel.FillPattern][y & 7];
-    return (bits >> (7 - (x & 7))) & 1 ? PixelValue(Kernel.FillColour) : 0;
-}
-
-}  // namespace graph
-
 void SetFillStyle(uint16_t pattern, uint16_t colour) {
     if (pattern > CloseDotFill) {
         Kernel.Result = grError;

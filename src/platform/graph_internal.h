@@ -82,14 +82,6 @@ inline uint64_t SpreadBits(uint8_t bits, uint8_t value, uint8_t background) {
     return set * value | (LowBits ^ set) * background;
 }
 
-// The fill pattern's colour at an absolute pixel: the fill colour where the pattern bit is 1,
-// colour 0 where it is 0.
-uint8_t FillValue(int x, int y);
-
-}  // namespace platform::graph
-
-namespace platform::graph {
-
 // Draws the lines joining consecutive points (and the last to the first when closed) in the
 // current colour and line style, viewport-relative. In exclusive-or mode every pixel of the
 // whole figure is inverted once, so shared corners are not inverted twice.
