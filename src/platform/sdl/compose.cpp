@@ -163,9 +163,12 @@ void UseGameComposeTable() {
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     const fs::path folder =
         (cacheHome && *cacheHome ? fs::path(cacheHome) : fs::path(home) / ".cache") / "rubavec";
-    // One copy for each version of the system's tables.
-    const fs::path copy = folder / ("Compose-" + std::to_string(std::hash<std::string>{}(table)) +
-                                    "-" + std::to_string(table.size()));
+    // One copy for each version of the system's tables and of the way the copy is made (the
+    // number goes up whenever GameComposeTable keeps other lines).
+    constexpr int CopyFormat = 2;
+    const fs::path copy = folder / ("Compose-" + std::to_string(CopyFormat) + "-" +
+                                    std::to_string(std::hash<std::string>{}(table)) + "-" +
+                                    std::to_string(table.size()));
     if (!fs::exists(copy, error)) {
         fs::create_directories(folder, error);
         const fs::path partial = copy.string() + ".part" + std::to_string(getpid());
