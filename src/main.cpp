@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
         std::cerr << "rubavec: " << error << "\n";
         return 2;
     }
+    if (!options.Screenshot.empty() && !platform::CanWriteLater(options.Screenshot, error)) {
+        std::cerr << "rubavec: cannot write the screenshot '" << options.Screenshot
+                  << "': " << error << "\n";
+        return 2;
+    }
     // A record that cannot be written ends the run before the game starts (OpenRecord has said
     // why), rather than playing a game whose record is lost.
     if (!options.Record.empty() && !platform::OpenRecord(options.Record)) return 2;

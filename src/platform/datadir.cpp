@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #ifndef RUBAVEC_DATA_FROM_BIN
@@ -56,6 +58,30 @@ bool EnterDataDirectory(std::initializer_list<std::string_view> files) {
 std::string UserPath(const std::string& name) {
     if (StartFolder.empty() || name.empty() || name.front() == '/') return name;
     return StartFolder + "/" + name;
+}
+
+bool CanWriteLater(const std::string& path, std::string& error) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat info {};
+    int reason = 0;
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            reason = EISDIR;
+        else if (access(path.c_str(), W_OK) != 0)
+            reason = errno;
+    } else if (stat(folder.c_str(), &info) != 0) {
+        reason = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        reason = ENOTDIR;
+    } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = errno;
+    }
+    if (reason == 0) return true;
+    error = std::strerror(reason);
+    return false;
 }
 
 }  // namespace platform

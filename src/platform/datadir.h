@@ -22,4 +22,8 @@ std::string ProgramDirectory();
 // program was started in, whatever directory it has changed to since.
 std::string UserPath(const std::string& name);
 
+// Whether a file can be written at a path later: the path is not a folder, and its folder
+// exists and may be written to. Creates nothing; when it cannot, error says why.
+bool CanWriteLater(const std::string& path, std::string& error);
+
 }  // namespace platform

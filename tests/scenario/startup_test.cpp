@@ -77,4 +77,22 @@ TEST(StartUp, UnwritableRecordEndsTheRunWithItsReason) {
     EXPECT_EQ(run.Output, "") << "the game did not start";
 }
 
+TEST(StartUp, ScreenshotThatCannotBeWrittenEndsTheRunBeforeTheGame) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"no/such/folder/shot.png", "No such file or directory"},
+        {".", "Is a directory"},
+        {"keys.txt/shot.png", "Not a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        scenario::Game game;
+        game.Keys = "Esc";
+        game.Options = {"--screenshot=" + path};
+        const scenario::Run run = Play(game);
+        EXPECT_EQ(run.ExitCode, 2) << path;
+        EXPECT_EQ(run.Errors,
+                  "rubavec: cannot write the screenshot '" + path + "': " + reason + "\n");
+        EXPECT_EQ(run.Output, "") << path << ": the game did not start";
+    }
+}
+
 }  // namespace
