@@ -1,6 +1,7 @@
 #include "game/ellipse.h"
 
 #include <algorithm>
+#include <span>
 
 namespace game {
 
@@ -28,8 +29,11 @@ int16_t ScaledCos(uint16_t angle, uint16_t r) {
     return ScaledSin(angle + 90, r);
 }
 
-uint16_t ArcPolygon(int16_t xc, int16_t yc, int16_t startAngle, int16_t endAngle, uint16_t rx,
-                    uint16_t ry) {
+namespace {
+
+// The corners of the arc into out (at least two points), returning how many were written.
+uint16_t ArcPoints(std::span<platform::PointType> out, int16_t xc, int16_t yc, int16_t startAngle,
+                   int16_t endAngle, uint16_t rx, uint16_t ry) {
     int start = startAngle, end = endAngle;
     while (start < 0) start += 360;
     while (end < 0) end += 360;
@@ -38,25 +42,35 @@ uint16_t ArcPolygon(int16_t xc, int16_t yc, int16_t startAngle, int16_t endAngle
     const uint16_t sum = static_cast<uint16_t>(rx + ry);
     const int step = sum >= 120 ? std::max(1, 1400 / sum) : 15;
 
-    PointBuffer.resize(PointBufferPoints);
     uint16_t count = 0;
     auto append = [&](int a) {
         const auto angle = static_cast<uint16_t>(a);
-        PointBuffer[count++] = {static_cast<int16_t>(xc + ScaledCos(angle, rx)),
-                                static_cast<int16_t>(yc - ScaledSin(angle, ry))};
+        out[count++] = {static_cast<int16_t>(xc + ScaledCos(angle, rx)),
+                        static_cast<int16_t>(yc - ScaledSin(angle, ry))};
     };
     // The last slot is kept for the end point, so a long arc cannot overrun the buffer.
-    for (int a = start; a < end && count < PointBufferPoints - 1; a += step) append(a);
+    for (int a = start; a < end && count < out.size() - 1; a += step) append(a);
     append(end);
     return count;
 }
 
+}  // namespace
+
+uint16_t ArcPolygon(int16_t xc, int16_t yc, int16_t startAngle, int16_t endAngle, uint16_t rx,
+                    uint16_t ry) {
+    PointBuffer.resize(PointBufferPoints);
+    return ArcPoints(PointBuffer, xc, yc, startAngle, endAngle, rx, ry);
+}
+
 void FilledEllipse(int16_t xc, int16_t yc, uint16_t rx, uint16_t ry) {
-    PointBuffer.assign(PointBufferPoints, {});
-    const uint16_t count = ArcPolygon(xc, yc, 0, 360, rx, ry);
-    platform::FillPoly(count, PointBuffer.data());
-    platform::DrawPoly(count, PointBuffer.data());
-    std::vector<platform::PointType>().swap(PointBuffer);  // gives the block back
+    // One fixed block for the corners of every ellipse: nothing is taken from the heap per
+    // ellipse, so nothing can be left behind, and only the points just written are read.
+    static std::array<platform::PointType, PointBufferPoints> corners;
+    const uint16_t count = ArcPoints(corners, xc, yc, 0, 360, rx, ry);
+    platform::FillPoly(count, corners.data());
+    // FillPoly has already copied the closed outline in the same colour and line style, so
+    // the open one copied over it again changes no pixel; only exclusive-or needs it drawn.
+    if (platform::GetWriteMode() == platform::XorPut) platform::DrawPoly(count, corners.data());
 }
 
 }  // namespace game

@@ -12,7 +12,7 @@ namespace game {
 // sin(i degrees) x 65535, rounded to nearest, for i = 0..90.
 extern const std::array<uint16_t, 91> SineTable;
 
-// The room for one filled ellipse's corners; allocated for the duration of one ellipse.
+// The room for one arc's corners, as ArcPolygon writes them.
 constexpr size_t PointBufferPoints = 1250;  // 5000 bytes
 extern std::vector<platform::PointType> PointBuffer;
 

@@ -217,6 +217,9 @@ void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
 void SetWriteMode(int16_t mode) {
     if (mode == CopyPut || mode == XorPut) Kernel.WriteMode = mode;
 }
+int16_t GetWriteMode() {
+    return Kernel.WriteMode;
+}
 
 void SetColor(uint16_t colour) {
     Kernel.Colour = colour;

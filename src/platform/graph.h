@@ -135,6 +135,7 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // An unknown style or a thickness other than 1 or 3 is refused (grError), the old one kept.
 void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
 void SetWriteMode(int16_t mode);
+int16_t GetWriteMode();
 void SetColor(uint16_t colour);
 uint16_t GetColor();
 void SetFillStyle(uint16_t pattern, uint16_t colour);
