@@ -156,6 +156,16 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
             static_cast<size_t>(std::max(0, std::min(width / 8, (Display.Width - left) / 8)));
         if (from < to)
             SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
+        // A last part group wholly on the screen: its pixels as a word, the rest as colour 0.
+        const size_t part = static_cast<size_t>(width % 8);
+        if (from == 0 && to == rowBytes - 1 && part != 0 &&
+            left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, row + left + 8 * to, part);
+            for (int plane = 0; plane < planes; ++plane)
+                out[plane * rowBytes + to] = PlaneByte(eight, plane);
+            continue;
+        }
         for (size_t group = 0; group < rowBytes; ++group) {
             if (from < to && group == from) group = to;  // past the whole groups
             if (group >= rowBytes) break;
@@ -211,13 +221,18 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
                 continue;
             }
             const size_t group = static_cast<size_t>(c) / 8;
-            if (c % 8 == 0 && c + 7 <= c1) {
+            // A last part group within the screen row: a whole word read, combined and
+            // written back with the pixels past the clip rectangle kept.
+            const size_t rowEnd = static_cast<size_t>(Display.Width - left - c);
+            if (c % 8 == 0 && (c + 7 <= c1 || rowEnd >= 8)) {
                 uint64_t value = 0;
                 for (int plane = 0; plane < planes; ++plane) {
                     value |= SpreadTable[row[plane * rowBytes + group]] << plane;
                 }
                 const uint64_t old = Load8(out + left + c);
-                value = Combine8(value, old, mode, mask);
+                const int count = std::min(8, c1 - c + 1);
+                const uint64_t keep = count == 8 ? 0 : ~uint64_t{0} << (8 * count);
+                value = (Combine8(value, old, mode, mask) & ~keep) | (old & keep);
                 changed |= value != old;
                 Store8(out + left + c, value);
                 c += 8;

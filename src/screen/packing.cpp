@@ -1,6 +1,8 @@
 #include "screen/packing.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace screen {
 
@@ -9,6 +11,21 @@ namespace {
 constexpr size_t HeaderBytes = 2;
 constexpr size_t MinSaving = 5;
 
+static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
+
+// How many bytes from in[0] on, at most most, equal in[0]; compared eight at a time.
+size_t RunLength(const uint8_t* in, size_t most) {
+    const uint64_t eight = 0x0101010101010101 * in[0];
+    size_t run = 1;
+    for (; run + 8 <= most; run += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + run, 8);
+        if (word != eight) return run + static_cast<size_t>(std::countr_zero(word ^ eight)) / 8;
+    }
+    while (run < most && in[run] == in[0]) ++run;
+    return run;
+}
+
 }  // namespace
 
 bool PackImage(std::vector<uint8_t>& image) {
@@ -16,17 +33,17 @@ bool PackImage(std::vector<uint8_t>& image) {
     if (size > 0xFFFF || size < HeaderBytes + MinSaving) return false;
 
     // Every code takes at most three bytes, and packing stops before it would save fewer than
-    // MinSaving bytes, so the packed block never outgrows the image plus one code.
-    std::vector<uint8_t> packed(size + 3);
+    // MinSaving bytes, so the packed block never outgrows the image plus one code. The codes
+    // are written into a block kept between calls and copied out only when packing pays.
+    static std::vector<uint8_t> packed;
+    packed.resize(std::max(packed.size(), size + 3));
     uint8_t* out = packed.data();
     *out++ = static_cast<uint8_t>(size & 0xFF);
     *out++ = static_cast<uint8_t>(size >> 8);
     const uint8_t* in = image.data();
     for (size_t i = 0; i < size;) {
         const uint8_t b = in[i];
-        const size_t most = std::min<size_t>(255, size - i);
-        size_t run = 1;
-        while (run < most && in[i + run] == b) ++run;
+        const size_t run = RunLength(in + i, std::min<size_t>(255, size - i));
         if (run >= 2 || b == RunEscape) {
             *out++ = RunEscape;
             *out++ = static_cast<uint8_t>(run);
@@ -36,9 +53,8 @@ bool PackImage(std::vector<uint8_t>& image) {
         // Not worth it unless the packed block ends at least 5 bytes shorter.
         if (static_cast<size_t>(out - packed.data()) + MinSaving - 1 >= size) return false;
     }
-    packed.resize(static_cast<size_t>(out - packed.data()));
-    packed.shrink_to_fit();
-    image = std::move(packed);
+    image.assign(packed.data(), out);
+    image.shrink_to_fit();
     return true;
 }
 
