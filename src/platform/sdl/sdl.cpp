@@ -40,6 +40,10 @@ namespace {
 using sdl::Rect;
 
 constexpr std::chrono::milliseconds PollBatch{RefreshMs};
+// A window with nothing drawn and no input for IdleAfter wakes less often still, every
+// IdlePollBatch; input ends the sleep at once in any case.
+constexpr std::chrono::milliseconds IdlePollBatch{4 * RefreshMs};
+constexpr std::chrono::seconds IdleAfter{1};
 constexpr std::chrono::milliseconds SafetyPump{100};
 
 volatile std::sig_atomic_t Interrupted = 0;
@@ -92,7 +96,7 @@ class SdlBackend final : public Backend {
     void ReportNoDisplay();
     int WindowScale(const Framebuffer& framebuffer);
     void KeepMinimumSize(const Framebuffer& framebuffer);
-    void Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
+    bool Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
     std::chrono::steady_clock::time_point Emulated();
     void PumpInput();
     bool PumpDue();
@@ -138,6 +142,7 @@ class SdlBackend final : public Backend {
     int displayFd_ = -1;      // the X11 connection's socket; -1 on other displays
     bool pumpNeeded_ = true;  // SDL was called since the last pump and may hold events
     std::chrono::steady_clock::time_point lastPump_, lastCheck_;
+    std::chrono::steady_clock::time_point lastActive_;  // when a frame was shown or input came
 
     PendingKey pending_;
     // The key just pressed went in whole, so the text it typed in the same batch of events is
@@ -308,6 +313,7 @@ void SdlBackend::Present(const Framebuffer& framebuffer) {
     frame_ = &framebuffer;
     if (!window_) return;
     pumpNeeded_ = true;
+    lastActive_ = std::chrono::steady_clock::now();
     if (renderer_) {
         DrawWithRenderer(framebuffer);
     } else {
@@ -471,7 +477,10 @@ void SdlBackend::PumpEvents() {
     pumpNeeded_ = false;
     lastPump_ = lastCheck_ = std::chrono::steady_clock::now();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (SDL_PollEvent(&event)) {
+        Handle(event);
+        lastActive_ = std::chrono::steady_clock::now();
+    }
     ResolvePendingKey();
     if (Interrupted) Halt(BreakExitCode);
 }
@@ -488,13 +497,19 @@ std::chrono::steady_clock::time_point SdlBackend::Emulated() {
 // A poll of a program waiting for a key asks for a millisecond. Waking a thousand times a
 // second costs about a percent of a core, so such polls are paced in batches instead: they
 // return at once until they are PollBatch ahead of the clock, then one sleep catches up. Any
-// input ends that sleep early, so keys and the mouse are not held back.
+// input ends that sleep early, so keys and the mouse are not held back. Idle, the batches are
+// longer; input that ends such a sleep takes the clock back to at most one short batch ahead,
+// so what the program does next keeps the pace it has when not idle.
 void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
     using namespace std::chrono;
     const auto until = Emulated() + milliseconds(ms);
     emulated_ = until;
     if (kind == WaitKind::Poll && ms <= 1 && window_) {
-        if (until - steady_clock::now() >= PollBatch) Sleep(until, true);
+        const auto now = steady_clock::now();
+        const bool idle = now - lastActive_ >= IdleAfter;
+        if (until - now < (idle ? IdlePollBatch : PollBatch)) return;
+        if (Sleep(until, true) && idle && !audio_.Sounding)
+            emulated_ = std::min(emulated_, steady_clock::now() + PollBatch);
         return;
     }
     if (kind == WaitKind::Pause) PumpInput();
@@ -502,12 +517,12 @@ void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
 }
 
 // Sleeps until the deadline, taking in events as they come; with untilInput, returns as soon
-// as some came.
-void SdlBackend::Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput) {
+// as some came. True when it was input that ended the sleep.
+bool SdlBackend::Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput) {
     using namespace std::chrono;
     for (;;) {
         const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
-        if (left <= 0) return;
+        if (left <= 0) return false;
         bool events = false;
         if (!window_) {
             SDL_Delay(static_cast<Uint32>((left + 999) / 1000));
@@ -531,7 +546,7 @@ void SdlBackend::Sleep(std::chrono::steady_clock::time_point deadline, bool unti
             }
         }
         if (Interrupted) Halt(BreakExitCode);
-        if (events && untilInput) return;
+        if (events && untilInput) return true;
     }
 }
 
