@@ -1,5 +1,6 @@
 // Lines, rectangles and polylines, one or three pixels thick, copied or exclusive-ored.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -48,6 +49,25 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
         for (int y = r.Y1; y <= r.Y2; ++y) {
             const size_t row = static_cast<size_t>(y) * width;
             if (r.X1 <= r.X2) visit(row + r.X1, static_cast<size_t>(r.X2 - r.X1 + 1));
+        }
+        return;
+    }
+    // A solid thin line wholly inside the clip range: the same steps, with no pattern, width
+    // or clip tests on the way, the pixel's index moved along as the line goes.
+    const bool inside = std::min(x1, x2) >= clip.X1 && std::max(x1, x2) <= clip.X2 &&
+                        std::min(y1, y2) >= clip.Y1 && std::max(y1, y2) <= clip.Y2;
+    if (pattern == 0xFFFF && !thick && inside) {
+        const auto row = static_cast<ptrdiff_t>(width);
+        const ptrdiff_t majorStep = xMajor ? majorSign : majorSign * row;
+        const ptrdiff_t minorStep = xMajor ? minorSign * row : minorSign;
+        ptrdiff_t index = y1 * row + x1;
+        for (int i = 0, rest = n; i <= n; ++i, index += majorStep) {
+            visit(static_cast<size_t>(index), size_t{1});
+            rest += 2 * dMinor;
+            if (rest >= 2 * n && n != 0) {
+                rest -= 2 * n;
+                index += minorStep;
+            }
         }
         return;
     }
