@@ -63,8 +63,13 @@ std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block) {
     std::vector<uint8_t> image(block[0] | (block[1] << 8));
     size_t out = 0;
     for (size_t i = HeaderBytes; i < block.size() && out < image.size();) {
-        if (block[i] != RunEscape) {
-            image[out++] = block[i++];
+        if (block[i] != RunEscape) {  // single bytes up to the next code, copied at once
+            const size_t most = std::min(block.size() - i, image.size() - out);
+            const auto* code = static_cast<const uint8_t*>(std::memchr(&block[i], RunEscape, most));
+            const size_t count = code ? static_cast<size_t>(code - &block[i]) : most;
+            std::memcpy(&image[out], &block[i], count);
+            out += count;
+            i += count;
             continue;
         }
         if (i + 2 >= block.size()) break;  // a code cut off at the end

@@ -23,6 +23,17 @@ class ScreenBuffer final : public std::streambuf {
   public:
     ScreenBuffer() { setp(Chars.data(), Chars.data() + Chars.size()); }
 
+    // Writes text and flushes: drawn as one piece straight from text when nothing waits and
+    // it fits the buffer, which is the piece the buffer would have drawn.
+    void WriteAndFlush(std::string_view text) {
+        if (pptr() == pbase() && text.size() <= Chars.size()) {
+            Draw(text);
+            return;
+        }
+        sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        pubsync();
+    }
+
   protected:
     int_type overflow(int_type c) override {
         DriverWrite();
@@ -40,11 +51,15 @@ class ScreenBuffer final : public std::streambuf {
   private:
     // Draws the waiting characters at the cursor and empties the buffer.
     void DriverWrite() {
-        const bool enabled = Cells.TextCursorEnabled;
-        HideTextCursor();
         const std::string_view text(pbase(), static_cast<size_t>(pptr() - pbase()));
         setp(Chars.data(), Chars.data() + Chars.size());
-        PutText(text);  // the characters stay where they are until the next write
+        Draw(text);  // the characters stay where they are until the next write
+    }
+
+    static void Draw(std::string_view text) {
+        const bool enabled = Cells.TextCursorEnabled;
+        HideTextCursor();
+        PutText(text);
         if (enabled) ShowTextCursor();
     }
 
@@ -94,6 +109,10 @@ namespace {
 bool WriteDirect(std::string_view text, std::string_view end) {
     if (std::cout.rdbuf() != &Driver.Buffer || !std::cout.good() || std::cout.width() != 0)
         return false;
+    if (end.empty()) {
+        Driver.Buffer.WriteAndFlush(text);
+        return true;
+    }
     Driver.Buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
     Driver.Buffer.sputn(end.data(), static_cast<std::streamsize>(end.size()));
     Driver.Buffer.pubsync();
