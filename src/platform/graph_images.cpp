@@ -147,19 +147,24 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     uint8_t* out = bitmap.data() + HeaderBytes;
     for (int r = 0; r < height; ++r, out += rowBytes * planes) {
         const int y = top + r;
-        std::fill(out, out + rowBytes * planes, 0);
-        if (y < 0 || y >= Display.Height) continue;  // off the screen: colour 0
+        if (y < 0 || y >= Display.Height) {  // off the screen: colour 0
+            std::fill(out, out + rowBytes * planes, 0);
+            continue;
+        }
         const uint8_t* row = &graph::PixelAt(0, y);
-        // Whole groups on the screen first, then the groups at the edges one pixel at a time.
+        // Whole groups on the screen first, then the groups at the edges one pixel at a time,
+        // on a cleared row; a last part group wholly on the screen goes as a word.
         const size_t from = left >= 0 ? 0 : static_cast<size_t>(7 - left) / 8;
         const size_t to =
             static_cast<size_t>(std::max(0, std::min(width / 8, (Display.Width - left) / 8)));
+        const size_t part = static_cast<size_t>(width % 8);
+        const bool lastPart =
+            from == 0 && to == rowBytes - 1 && part != 0 &&
+            left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width;
+        if (!lastPart && !(from == 0 && to == rowBytes)) std::fill(out, out + rowBytes * planes, 0);
         if (from < to)
             SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
-        // A last part group wholly on the screen: its pixels as a word, the rest as colour 0.
-        const size_t part = static_cast<size_t>(width % 8);
-        if (from == 0 && to == rowBytes - 1 && part != 0 &&
-            left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width) {
+        if (lastPart) {  // its pixels as a word, those past the image's width as colour 0
             uint64_t eight = 0;
             std::memcpy(&eight, row + left + 8 * to, part);
             for (int plane = 0; plane < planes; ++plane)
