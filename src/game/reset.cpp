@@ -1,5 +1,7 @@
 #include "game/reset.h"
 
+#include <vector>
+
 #include "game/board.h"
 #include "game/ellipse.h"
 #include "game/program.h"
@@ -22,7 +24,7 @@ namespace game {
 void ResetAll() {
     Game = GameState{};
     Program = ProgramState{};
-    PointBuffer.clear();
+    PointBuffer = std::vector<platform::PointType>();  // released, not only emptied
 
     help::Help = help::HelpState{};
 
