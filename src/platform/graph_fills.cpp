@@ -37,23 +37,39 @@ uint64_t PatternRow(int y) {
 }
 
 // Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
-// pixel changed.
+// pixel changed. Rows of whole groups are filled a group at a time, the groups at the span's
+// ends with the pixels outside it kept.
 bool FillRow(int x1, int x2, int y, uint64_t pattern) {
     uint8_t* row = &graph::PixelAt(0, y);
     uint64_t differ = 0;
-    int x = x1;
-    auto one = [&](int px) {
-        const auto value = static_cast<uint8_t>(pattern >> (8 * (px & 7)));
-        differ |= row[px] ^ value;
-        row[px] = value;
+    if (Display.Width % 8 != 0) {
+        for (int x = x1; x <= x2; ++x) {
+            const auto value = static_cast<uint8_t>(pattern >> (8 * (x & 7)));
+            differ |= row[x] ^ value;
+            row[x] = value;
+        }
+        return differ != 0;
+    }
+    // The group at gx with the pixels before from and after to kept.
+    auto part = [&](int gx, int from, int to) {
+        uint64_t keep = (uint64_t{1} << (8 * (from - gx))) - 1;
+        if (to - gx < 7) keep |= ~uint64_t{0} << (8 * (to - gx + 1));
+        const uint64_t old = graph::Load8(row + gx);
+        const uint64_t now = (pattern & ~keep) | (old & keep);
+        differ |= old ^ now;
+        graph::Store8(row + gx, now);
     };
-    for (; x <= x2 && (x & 7) != 0; ++x) one(x);
-    // Whole groups of eight pixels start where the pattern starts.
+    int x = x1;
+    if ((x & 7) != 0) {
+        const int gx = x & ~7;
+        part(gx, x, std::min(x2, gx + 7));
+        x = gx + 8;
+    }
     for (; x + 7 <= x2; x += 8) {
         differ |= graph::Load8(row + x) ^ pattern;
         graph::Store8(row + x, pattern);
     }
-    for (; x <= x2; ++x) one(x);
+    if (x <= x2) part(x, x, x2);
     return differ != 0;
 }
 
