@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little, "the first differing b
 
 // How many bytes from in[0] on, at most most, equal in[0]; compared eight at a time.
 size_t RunLength(const uint8_t* in, size_t most) {
-    const uint64_t eight = 0x0101010101010101 * in[0];
+    const uint64_t eight = uint64_t{0x0101010101010101} * in[0];
     size_t run = 1;
     for (; run + 8 <= most; run += 8) {
         uint64_t word;
