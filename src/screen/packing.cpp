@@ -1,6 +1,7 @@
 #include "screen/packing.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -34,9 +35,9 @@ bool PackImage(std::vector<uint8_t>& image) {
 
     // Every code takes at most three bytes, and packing stops before it would save fewer than
     // MinSaving bytes, so the packed block never outgrows the image plus one code. The codes
-    // are written into a block kept between calls and copied out only when packing pays.
-    static std::vector<uint8_t> packed;
-    packed.resize(std::max(packed.size(), size + 3));
+    // are written into one fixed block (an image is below 64 KB) and copied out only when
+    // packing pays, so nothing is taken from the heap for an image that stays unpacked.
+    static std::array<uint8_t, 0x10000 + 3> packed;
     uint8_t* out = packed.data();
     *out++ = static_cast<uint8_t>(size & 0xFF);
     *out++ = static_cast<uint8_t>(size >> 8);
