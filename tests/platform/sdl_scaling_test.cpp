@@ -143,21 +143,6 @@ TEST(SdlScaling, ShrunkPictureBlendsInsteadOfDroppingPixels) {
 namespace platform::sdl {
 namespace {
 
-TEST(SdlScaling, ChangedAreaBoundsTheDifferences) {
-    const std::vector<uint8_t> before(6 * 4, 0);
-    std::vector<uint8_t> after = before;
-    EXPECT_EQ(ChangedArea(before, after, 6, 4).W, 0);
-    after[1 * 6 + 4] = 3;
-    after[2 * 6 + 1] = 5;
-    const Rect area = ChangedArea(before, after, 6, 4);
-    EXPECT_EQ(area.X, 1);
-    EXPECT_EQ(area.Y, 1);
-    EXPECT_EQ(area.W, 4);
-    EXPECT_EQ(area.H, 2);
-    // A frame of another size counts as changed everywhere.
-    EXPECT_EQ(ChangedArea(std::vector<uint8_t>(4), after, 6, 4).W, 6);
-}
-
 // Redrawing only the window area of a change gives the same window as redrawing everything,
 // at whole and uneven scales, and when the picture is shrunk.
 TEST(SdlScaling, RedrawingTheChangedAreaMatchesAFullRedraw) {
@@ -180,13 +165,11 @@ TEST(SdlScaling, RedrawingTheChangedAreaMatchesAFullRedraw) {
         const size_t size = size_t(pitch) * (c.picture.Y + c.picture.H + 2);
         std::vector<uint32_t> partly(size, 7), fully(size, 7);
         ScaleFrame(frame, colours, partly.data(), pitch, c.picture);
-        const std::vector<uint8_t> before = frame.Pixels;
         for (int y = c.change.Y; y < c.change.Y + c.change.H; ++y)
             for (int x = c.change.X; x < c.change.X + c.change.W; ++x)
                 frame.Pixels[size_t(y) * c.width + x] = static_cast<uint8_t>(2 + x + y);
-        const Rect area = ChangedArea(before, frame.Pixels, c.width, c.height);
         ScaleFrame(frame, colours, partly.data(), pitch, c.picture,
-                   WindowArea(area, c.width, c.height, c.picture));
+                   WindowArea(c.change, c.width, c.height, c.picture));
         ScaleFrame(frame, colours, fully.data(), pitch, c.picture);
         EXPECT_EQ(partly, fully) << c.width << "x" << c.height << " in " << c.picture.W << "x"
                                  << c.picture.H;

@@ -154,29 +154,6 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
     ScaleFrame(frame, colours, pixels, pitch, picture, picture);
 }
 
-Rect ChangedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width,
-                 int height) {
-    Rect area;
-    if (before.size() != after.size() || after.size() != static_cast<size_t>(width) * height)
-        return Rect{0, 0, width, height};
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* a = before.data() + static_cast<std::ptrdiff_t>(y) * width;
-        const uint8_t* b = after.data() + static_cast<std::ptrdiff_t>(y) * width;
-        if (std::memcmp(a, b, width) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        int x = 0;
-        while (a[x] == b[x]) ++x;
-        left = std::min(left, x);
-        x = width - 1;
-        while (a[x] == b[x]) --x;
-        right = std::max(right, x);
-    }
-    if (top < 0) return area;
-    return Rect{left, top, right - left + 1, bottom - top + 1};
-}
-
 Rect WindowArea(Rect area, int width, int height, Rect picture) {
     if (area.W <= 0 || area.H <= 0) return Rect{};
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;

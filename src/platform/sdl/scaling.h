@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/graph.h"
 
@@ -35,11 +34,6 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
                 int pitch, Rect picture, Rect part);
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
                 int pitch, Rect picture);
-
-// The smallest rectangle of framebuffer pixels in which two frames of the same size differ;
-// W = 0 when they are the same.
-Rect ChangedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width,
-                 int height);
 
 // The window pixels of the picture that show the framebuffer pixels of area.
 Rect WindowArea(Rect area, int width, int height, Rect picture);
