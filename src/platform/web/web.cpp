@@ -58,10 +58,9 @@ class WebBackend final : public Backend {
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
-        shown_.clear();
         return true;
     }
-    void CloseDisplay() override { shown_.clear(); }
+    void CloseDisplay() override {}
     void Present(const Framebuffer& framebuffer) override;
     uint32_t Ticks() override { return static_cast<uint32_t>(emscripten_get_now() - started_); }
     void Wait(uint32_t ms, WaitKind kind) override;
@@ -77,28 +76,19 @@ class WebBackend final : public Backend {
     double started_;
     double lastTurn_;
     bool scripted_;
-    double emulated_ = 0;         // the emulated clock's place on the real clock
-    double lastChange_ = 0;       // when the canvas last changed or input came
-    std::vector<uint8_t> shown_;  // the frame as last drawn on the canvas
+    double emulated_ = 0;    // the emulated clock's place on the real clock
+    double lastChange_ = 0;  // when the canvas last changed or input came
     std::vector<uint32_t> rgba_;
     bool screenshotWritten_ = false;
 };
 
-// Draws on the canvas the rows that changed since the last present, as RGBA pixels.
+// Draws on the canvas the rows of what the kernel changed since the last present, as RGBA
+// pixels.
 void WebBackend::Present(const Framebuffer& framebuffer) {
     const int width = framebuffer.Width;
-    const int height = framebuffer.Height;
-    const std::vector<uint8_t>& pixels = framebuffer.Pixels;
-    int top = 0, bottom = height;
-    if (shown_.size() == pixels.size()) {
-        const auto rowSame = [&](int y) {
-            return std::equal(pixels.begin() + y * width, pixels.begin() + (y + 1) * width,
-                              shown_.begin() + y * width);
-        };
-        while (top < height && rowSame(top)) ++top;
-        if (top == height) return;
-        while (bottom > top && rowSame(bottom - 1)) --bottom;
-    }
+    const PixelRect changed = ChangedArea(framebuffer);
+    if (changed.Y1 > changed.Y2 || changed.X1 > changed.X2) return;
+    const int top = changed.Y1, rows = changed.Y2 - changed.Y1 + 1;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const Rgb c = framebuffer.Planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
@@ -106,11 +96,10 @@ void WebBackend::Present(const Framebuffer& framebuffer) {
             0xFF000000u | static_cast<uint32_t>(c.B) << 16 | static_cast<uint32_t>(c.G) << 8 | c.R;
     }
     const size_t first = static_cast<size_t>(top) * width;
-    const size_t count = static_cast<size_t>(bottom - top) * width;
+    const size_t count = static_cast<size_t>(rows) * width;
     rgba_.resize(count);
-    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[pixels[first + i]];
-    WebDrawRows(rgba_.data(), width, top, bottom - top);
-    shown_ = pixels;
+    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[framebuffer.Pixels[first + i]];
+    WebDrawRows(rgba_.data(), width, top, rows);
     lastChange_ = emscripten_get_now();
 }
 
