@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "harness.h"
 #include "platform/codepage.h"
 #include "platform/graph.h"
 #include "platform/png.h"
@@ -28,18 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::operator""_k;
+using scenario::ReadFile;
 
 constexpr int TimeLimitSeconds = 60;
 
 const fs::path Data = fs::path(RUBAVEC_SOURCE_DIR) / "data";
 const fs::path Fixtures = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "fixtures";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary);

@@ -24,13 +24,6 @@ namespace {
 
 constexpr int TimeLimitSeconds = 120;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -117,6 +110,13 @@ Run Play(const Game& game) {
 
 std::string CompareWithGolden(const fs::path& screenshot, const std::string& name) {
     return golden::CompareWithGolden(screenshot, name);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> ReadLines(const fs::path& path) {

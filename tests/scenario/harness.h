@@ -32,6 +32,9 @@ Run Play(const Game& game);
 // Compares a screenshot with tests/golden/NAME.png (see support/golden.h); "" when they match.
 std::string CompareWithGolden(const std::filesystem::path& screenshot, const std::string& name);
 
+// The bytes of a file; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
 // The lines of a file.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 

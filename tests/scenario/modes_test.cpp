@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,16 +17,10 @@ namespace fs = std::filesystem;
 using golden::CompareShots;
 using scenario::CompareWithGolden;
 using scenario::Play;
+using scenario::ReadFile;
 using scenario::ReadLines;
 
 const fs::path Scripts = fs::path(RUBAVEC_SOURCE_DIR) / "tests" / "scenario" / "scripts";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The options a generated script names on its first line ("# options: --seed=11 ...").
 std::vector<std::string> ScriptOptions(const std::string& script) {
@@ -57,7 +50,7 @@ bool HasHomeMove(const std::vector<std::string>& lines) {
 
 scenario::Run ReplayScript(const std::string& name) {
     scenario::Game game;
-    game.Keys = ReadText(Scripts / (name + ".keys"));
+    game.Keys = ReadFile(Scripts / (name + ".keys"));
     game.Options = ScriptOptions(game.Keys);
     EXPECT_FALSE(game.Options.empty()) << "the script names no options";
     return Play(game);
@@ -96,7 +89,7 @@ TEST(GameModes, CommittedRecordsKeepTheRules) {
             SCOPED_TRACE(entry.path().filename().string());
             ++records;
             oracle::Replayer replay;
-            EXPECT_EQ(replay.Check(ReadText(entry.path())), "");
+            EXPECT_EQ(replay.Check(ReadFile(entry.path())), "");
             EXPECT_GT(replay.Totals.Moves, 0u);
         }
     }

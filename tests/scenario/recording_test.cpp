@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -13,14 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using scenario::Play;
+using scenario::ReadFile;
 using scenario::ReadLines;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 fs::path Beside(const scenario::Run& run, const std::string& name) {
     return run.Screenshot.parent_path() / name;
@@ -39,7 +31,7 @@ TEST(KeyRecording, SessionReplaysFromItsRecordingAlone) {
     played.Options = {"--record-keys=session.keys"};
     const scenario::Run original = Play(played);
     ASSERT_EQ(original.ExitCode, 3) << original.Errors;
-    const std::string recording = ReadText(Beside(original, "session.keys"));
+    const std::string recording = ReadFile(Beside(original, "session.keys"));
     EXPECT_NE(recording.find("\nseed:"), std::string::npos) << recording;
 
     scenario::Game replayed;
@@ -50,9 +42,9 @@ TEST(KeyRecording, SessionReplaysFromItsRecordingAlone) {
     const std::vector<std::string> record = ReadLines(original.Record);
     ASSERT_GE(record.size(), 4u);
     EXPECT_EQ(ReadLines(replay.Record), record);
-    EXPECT_EQ(ReadText(replay.Screenshot), ReadText(original.Screenshot)) << "screens differ";
+    EXPECT_EQ(ReadFile(replay.Screenshot), ReadFile(original.Screenshot)) << "screens differ";
     // Recording the replay writes the same recording again.
-    EXPECT_EQ(ReadText(Beside(replay, "again.keys")), recording);
+    EXPECT_EQ(ReadFile(Beside(replay, "again.keys")), recording);
 }
 
 TEST(KeyRecording, FileThatCannotBeWrittenStopsBeforeTheGame) {
