@@ -118,22 +118,20 @@ TEST(SdlScaling, ShrunkPictureBlendsInsteadOfDroppingPixels) {
         frame.Pixels.assign(size_t(c.width) * c.height, 2);
         ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
         EXPECT_EQ(surface, std::vector<uint32_t>(surface.size(), 0x00204060));
-        for (int column = 0; column < c.width; ++column) {
-            frame.Pixels.assign(size_t(c.width) * c.height, 0);
-            for (int y = 0; y < c.height; ++y) frame.Pixels[size_t(y) * c.width + column] = 1;
+        // Whether a frame lit only where lit(x, y) holds still shows after scaling.
+        const auto shows = [&](auto lit) {
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) frame.Pixels[size_t(y) * c.width + x] = lit(x, y);
             ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
-            const bool lit = std::any_of(surface.begin(), surface.end(),
-                                         [](uint32_t v) { return (v & 0xFF) >= 0x40; });
-            ASSERT_TRUE(lit) << "column " << column << " vanished";
-        }
-        for (int row = 0; row < c.height; ++row) {
-            frame.Pixels.assign(size_t(c.width) * c.height, 0);
-            for (int x = 0; x < c.width; ++x) frame.Pixels[size_t(row) * c.width + x] = 1;
-            ScaleFrame(frame, colours, surface.data(), c.pictureW, picture);
-            const bool lit = std::any_of(surface.begin(), surface.end(),
-                                         [](uint32_t v) { return (v & 0xFF) >= 0x40; });
-            ASSERT_TRUE(lit) << "row " << row << " vanished";
-        }
+            return std::any_of(surface.begin(), surface.end(),
+                               [](uint32_t v) { return (v & 0xFF) >= 0x40; });
+        };
+        for (int column = 0; column < c.width; ++column)
+            ASSERT_TRUE(shows([&](int x, int) { return x == column; }))
+                << "column " << column << " vanished";
+        for (int row = 0; row < c.height; ++row)
+            ASSERT_TRUE(shows([&](int, int y) { return y == row; }))
+                << "row " << row << " vanished";
     }
 }
 
