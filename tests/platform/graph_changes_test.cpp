@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/graph.h"
-#include "platform/reset.h"
+#include "platform/graph_screen.h"
 
 namespace platform {
 namespace {
 
-void StartGraphics(int16_t driver) {
-    ResetMachine();
-    SetBackend(MakeStillBackend(true));
-    int16_t mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
-}
+using graphtest::StartGraphics;
 
 // A busy background, so that drawing in any colour changes something.
 void Background() {

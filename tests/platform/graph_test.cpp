@@ -12,20 +12,14 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/reset.h"
+#include "platform/graph_screen.h"
 
 namespace platform {
 namespace {
 
 using Pixel = std::pair<int, int>;
 
-void StartGraphics(int16_t driver) {
-    ResetMachine();
-    SetBackend(MakeStillBackend(true));
-    int16_t mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
-}
+using graphtest::StartGraphics;
 
 // Absolute positions of every pixel that is not colour 0.
 std::set<Pixel> Lit() {
