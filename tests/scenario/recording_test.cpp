@@ -47,20 +47,4 @@ TEST(KeyRecording, SessionReplaysFromItsRecordingAlone) {
     EXPECT_EQ(ReadFile(Beside(replay, "again.keys")), recording);
 }
 
-TEST(KeyRecording, FileThatCannotBeWrittenStopsBeforeTheGame) {
-    for (const std::string path : {"no such folder/session.keys", "."}) {
-        scenario::Game game;
-        game.Keys = "Esc";
-        game.Options = {"--record-keys=" + path};
-        const scenario::Run run = Play(game);
-        EXPECT_EQ(run.ExitCode, 2) << path;
-        EXPECT_EQ(run.Errors.rfind("rubavec: cannot write the key recording '" + path + "': ", 0),
-                  0u)
-            << run.Errors;
-        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
-        EXPECT_FALSE(fs::exists(run.Screenshot)) << "the game started";
-        EXPECT_FALSE(fs::exists(run.Record)) << "the game started";
-    }
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "harness.h"
 
@@ -65,33 +66,33 @@ TEST(StartUp, BadKeyScriptIsRefusedWithItsLine) {
     EXPECT_NE(run.Errors.find("Bogus"), std::string::npos) << run.Errors;
 }
 
-TEST(StartUp, UnwritableRecordEndsTheRunWithItsReason) {
-    scenario::Game game;
-    game.Keys = "Esc";
-    game.Options = {"--record=no/such/folder/game.record"};
-    const scenario::Run run = Play(game);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Errors,
-              "rubavec: cannot write the game record 'no/such/folder/game.record': No such file or "
-              "directory\n");
-    EXPECT_EQ(run.Output, "") << "the game did not start";
-}
-
-TEST(StartUp, ScreenshotThatCannotBeWrittenEndsTheRunBeforeTheGame) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"no/such/folder/shot.png", "No such file or directory"},
-        {".", "Is a directory"},
-        {"keys.txt/shot.png", "Not a directory"},
+// Each file the program is told to write is opened before the game starts, so one that cannot
+// be written ends the run at once with its reason, and nothing else is written.
+TEST(StartUp, OutputFileThatCannotBeWrittenEndsTheRunBeforeTheGame) {
+    struct Case {
+        std::string Option, What, Path, Reason;
     };
-    for (const auto& [path, reason] : cases) {
+    const Case cases[] = {
+        {"--record=", "game record", "no/such/folder/game.record", "No such file or directory"},
+        {"--screenshot=", "screenshot", "no/such/folder/shot.png", "No such file or directory"},
+        {"--screenshot=", "screenshot", ".", "Is a directory"},
+        {"--screenshot=", "screenshot", "keys.txt/shot.png", "Not a directory"},
+        {"--record-keys=", "key recording", "no such folder/session.keys",
+         "No such file or directory"},
+        {"--record-keys=", "key recording", ".", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Option + c.Path);
         scenario::Game game;
         game.Keys = "Esc";
-        game.Options = {"--screenshot=" + path};
+        game.Options = {c.Option + c.Path};
         const scenario::Run run = Play(game);
-        EXPECT_EQ(run.ExitCode, 2) << path;
+        EXPECT_EQ(run.ExitCode, 2);
         EXPECT_EQ(run.Errors,
-                  "rubavec: cannot write the screenshot '" + path + "': " + reason + "\n");
-        EXPECT_EQ(run.Output, "") << path << ": the game did not start";
+                  "rubavec: cannot write the " + c.What + " '" + c.Path + "': " + c.Reason + "\n");
+        EXPECT_EQ(run.Output, "") << "the game started";
+        EXPECT_FALSE(std::filesystem::exists(run.Screenshot)) << "the game started";
+        EXPECT_FALSE(std::filesystem::exists(run.Record)) << "the game started";
     }
 }
 
