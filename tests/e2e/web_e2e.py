@@ -80,24 +80,31 @@ def native(build, site, name, script, options):
         return text.read()
 
 
+# The RGBA bytes of a loaded image, for the scripts below.
+PIXELS_OF = """
+function pixelsOf(image) {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  return context.getImageData(0, 0, image.width, image.height).data;
+}
+"""
+
 # Compares a capture of the page with a PNG served beside it, pixel by pixel, in the page.
-COMPARE = """
+COMPARE = PIXELS_OF + """
 const [name, url, done] = arguments;
 const shown = Rubavec.captures[name];
 if (!shown) { done('no capture ' + name); return; }
 const image = new Image();
 image.onerror = () => done('cannot load ' + url);
 image.onload = () => {
-  const canvas = document.createElement('canvas');
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext('2d');
-  context.drawImage(image, 0, 0);
   if (image.width !== shown.width || image.height !== shown.height) {
     done('size ' + shown.width + 'x' + shown.height + ', expected ' + image.width + 'x' + image.height);
     return;
   }
-  const expected = context.getImageData(0, 0, image.width, image.height).data;
+  const expected = pixelsOf(image);
   let differ = 0;
   for (let i = 0; i < expected.length; i += 4)
     if (expected[i] !== shown.data[i] || expected[i + 1] !== shown.data[i + 1] ||
@@ -109,19 +116,14 @@ image.src = url;
 
 # Samples a page screenshot at the centre of every emulated pixel of the canvas and compares
 # the colours with a capture: the picture on screen is the frame, sharply scaled.
-ON_SCREEN = """
+ON_SCREEN = PIXELS_OF + """
 const [name, png, done] = arguments;
 const shown = Rubavec.captures[name];
 const box = document.getElementById('screen').getBoundingClientRect();
 const ratio = window.devicePixelRatio || 1;
 const image = new Image();
 image.onload = () => {
-  const canvas = document.createElement('canvas');
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext('2d');
-  context.drawImage(image, 0, 0);
-  const page = context.getImageData(0, 0, image.width, image.height).data;
+  const page = pixelsOf(image);
   let differ = 0;
   for (let y = 0; y < shown.height; ++y) {
     const py = Math.floor((box.top + (y + 0.5) * box.height / shown.height) * ratio);
