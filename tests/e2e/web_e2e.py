@@ -160,6 +160,12 @@ class Page:
             time.sleep(0.05)
         return False
 
+    def run_to_end(self, query):
+        """Opens the page with query, waits until the program has ended, and gives its state."""
+        self.open(query)
+        self.wait_for("Rubavec.state().ended", 10)
+        return self.state()
+
     def capture(self, name):
         self.driver.execute_script("Rubavec.capture(arguments[0])", name)
 
@@ -303,15 +309,11 @@ def bad_input(page):
         ("?keys=bad.keys", "unknown token 'Frobnicate'"),
     ]
     for query, message in cases:
-        page.open(query)
-        page.wait_for("Rubavec.state().ended", 10)
-        state = page.state()
+        state = page.run_to_end(query)
         check(state["ended"] and message in state["text"],
               "%s: expected '%s', the page says %r" % (query, message, state["text"]))
     os.rename(os.path.join(page.site.root, "RUBAVEC.HLP"), os.path.join(page.site.root, "HLP"))
-    page.open("")
-    page.wait_for("Rubavec.state().ended", 10)
-    state = page.state()
+    state = page.run_to_end("")
     check("Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !" in state["text"],
           "a missing help file: the page says %r" % state["text"])
     os.rename(os.path.join(page.site.root, "HLP"), os.path.join(page.site.root, "RUBAVEC.HLP"))
@@ -324,9 +326,7 @@ def bad_input(page):
         if broken:
             with open(wasm, "wb") as out:
                 out.write(broken)
-        page.open("")
-        page.wait_for("Rubavec.state().ended", 10)
-        state = page.state()
+        state = page.run_to_end("")
         check(state["ended"] and message in state["text"],
               "a broken program: the page says %r" % state["text"])
         if broken:
