@@ -238,6 +238,17 @@ fi
 # same keys from a key script.
 game=$build/rubavec
 data=$(cd "$here/../../data" && pwd)
+# Starts COMMAND... in the data folder for at most SECONDS, its output to OUT, and focuses its
+# window; sets program_pid and window, and fails when no window appears.
+start_game() {
+    local out=$1 seconds=$2
+    shift 2
+    (cd "$data" && exec timeout "$seconds" "$@") >"$out" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
+    [ -n "$window" ] || return 1
+    xdotool windowfocus --sync "$window" 2>/dev/null
+}
 compare_game() {
     local name=$1 options=$2 typed=$3 script=$4 colours=${5:-}
     echo "$script" >"$work/$name.keys"
@@ -245,11 +256,8 @@ compare_game() {
         --screenshot="$work/$name.png" >/dev/null 2>&1)
     [ -f "$work/$name.png" ] || { fail "$name: the headless run left no screen"; return; }
     xdotool mousemove 0 0
-    (cd "$data" && exec timeout 60 "$game" --scale=1 $options) >"$work/$name.txt" 2>&1 &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
-    [ -n "$window" ] || { fail "$name: no window appeared"; return; }
-    xdotool windowfocus --sync "$window" 2>/dev/null
+    start_game "$work/$name.txt" 60 "$game" --scale=1 $options ||
+        { fail "$name: no window appeared"; return; }
     # The title bar and the task bar show the program's own 64-pixel icon.
     xprop -id "$window" _NET_WM_ICON | head -1 | grep -q 'Icon (64 x 64)' ||
         fail "$name: the window does not carry the game's icon"
@@ -275,12 +283,8 @@ fi
 # number of 10 ms; a step of a walk is one tone.
 if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     xdotool mousemove 0 0
-    (cd "$data" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/demo.raw" \
-        exec timeout 60 "$game" --scale=2 --seed=41 --record="$work/demo.rec") >"$work/demo.txt" 2>&1 &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
-    if [ -n "$window" ]; then
-        xdotool windowfocus --sync "$window" 2>/dev/null
+    if start_game "$work/demo.txt" 60 env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/demo.raw" \
+        "$game" --scale=2 --seed=41 --record="$work/demo.rec"; then
         sleep 0.5
         xdotool key Escape o  # past the help shown at the start, into the demo
         # The seventh move of this seed's demo walks 5 squares; the next tone is 1.4 s later.
@@ -326,12 +330,7 @@ click() {
 lines() { grep -c "$1" "$work/clicks.rec"; }
 if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     xdotool mousemove 640 512  # over the window from the start, so no motion counts
-    (cd "$data" && exec timeout 120 "$game" --scale=1 --mute --record="$work/clicks.rec") \
-        >"$work/clicks.txt" 2>&1 &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
-    if [ -n "$window" ]; then
-        xdotool windowfocus --sync "$window" 2>/dev/null
+    if start_game "$work/clicks.txt" 120 "$game" --scale=1 --mute --record="$work/clicks.rec"; then
         sleep 0.5
         xdotool key Escape  # the help shown at the start
         for press in 0 1 5; do
@@ -372,12 +371,8 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     echo 'Esc "j" Enter Right Down Enter wait:150 Enter Right Enter wait:100 buttons:1 buttons:0' \
         'mouse:-30,0 mouse:0,-20 Enter Esc' >"$work/session.keys"
     xdotool mousemove 0 0
-    (cd "$data" && exec timeout 60 "$game" --scale=1 --seed=1 --keys="$work/session.keys" \
-        --record-keys="$work/session.rec" --record="$work/session.record") >"$work/session.txt" 2>&1 &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
-    if [ -n "$window" ]; then
-        xdotool windowfocus --sync "$window" 2>/dev/null
+    if start_game "$work/session.txt" 60 "$game" --scale=1 --seed=1 --keys="$work/session.keys" \
+        --record-keys="$work/session.rec" --record="$work/session.record"; then
         wait_for "grep -q '^end aborted' '$work/session.record'" 20 ||
             fail "recording: the scripted game did not end"
         xdotool key t
