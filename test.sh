@@ -35,6 +35,13 @@ run_ctest() {
     passed=$((passed + count))
     rm -f "$log"
 }
+# Stops the run with the count so far when any of COUNT checks failed.
+stop_if_failed() {
+    if [ "$1" -ne 0 ]; then
+        echo "tests: $passed passed, $1 failed"
+        exit 1
+    fi
+}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build -G Ninja -DRUBAVEC_WERROR=$werror -DRUBAVEC_TESTS=ON >/dev/null
@@ -68,10 +75,7 @@ for i in "${!shuffle_pids[@]}"; do
         shuffle_failed=$((shuffle_failed + 1))
     fi
 done
-if [ $shuffle_failed -ne 0 ]; then
-    echo "tests: $passed passed, $shuffle_failed failed"
-    exit 1
-fi
+stop_if_failed $shuffle_failed
 
 echo "== The page in headless Chromium"
 RUBAVEC_JOBS=$jobs scripts/build-web.sh >/dev/null
@@ -80,8 +84,7 @@ tests/e2e/web_e2e.py build build-web || status=$?
 if [ $status -eq 0 ]; then
     passed=$((passed + 1))
 elif [ $status -ne 77 ]; then
-    echo "tests: $passed passed, 1 failed"
-    exit 1
+    stop_if_failed 1
 fi
 if [ "${RUBAVEC_CHECKS:-all}" = "quick" ]; then
     echo "tests: $passed passed, 0 failed"
@@ -146,8 +149,5 @@ for i in "${!pids[@]}"; do
         failed=$((failed + 1))
     fi
 done
-if [ $failed -ne 0 ]; then
-    echo "tests: $passed passed, $failed failed"
-    exit 1
-fi
+stop_if_failed $failed
 echo "tests: $passed passed, 0 failed"
