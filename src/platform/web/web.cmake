@@ -27,18 +27,13 @@ target_link_options(rubavec PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
 set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 
 # The page's own files and the game's two data files go beside the program.
-set(page_files index.html page.js)
 set(page_outputs)
-foreach(file ${page_files})
+foreach(source src/platform/web/page/index.html src/platform/web/page/page.js data/FONTCS.EGA
+        data/RUBAVEC.HLP)
+    cmake_path(GET source FILENAME file)
     add_custom_command(OUTPUT ${web_page}/${file}
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/platform/web/page/${file} ${web_page}/${file}
-        DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/${file})
-    list(APPEND page_outputs ${web_page}/${file})
-endforeach()
-foreach(file FONTCS.EGA RUBAVEC.HLP)
-    add_custom_command(OUTPUT ${web_page}/${file}
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${file} ${web_page}/${file}
-        DEPENDS ${CMAKE_SOURCE_DIR}/data/${file})
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${web_page}/${file}
+        DEPENDS ${CMAKE_SOURCE_DIR}/${source})
     list(APPEND page_outputs ${web_page}/${file})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
