@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/graph.h"
 
@@ -86,5 +87,7 @@ inline uint64_t SpreadBits(uint8_t bits, uint8_t value, uint8_t background) {
 // current colour and line style, viewport-relative. In exclusive-or mode every pixel of the
 // whole figure is inverted once, so shared corners are not inverted twice.
 void Outline(const PointType* points, size_t count, bool closed, bool exclusiveOr);
+// The framebuffer indices of the pixels that Outline draws, in ascending order, each once.
+void OutlinePixels(const PointType* points, size_t count, bool closed, std::vector<size_t>& out);
 
 }  // namespace platform::graph

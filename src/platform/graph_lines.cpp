@@ -46,10 +46,10 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
                         : Rect{x1 - w, std::min(from, to), x1 + w, std::max(from, to)};
         r = {std::max(r.X1, clip.X1), std::max(r.Y1, clip.Y1), std::min(r.X2, clip.X2),
              std::min(r.Y2, clip.Y2)};
-        for (int y = r.Y1; y <= r.Y2; ++y) {
-            const size_t row = static_cast<size_t>(y) * width;
-            if (r.X1 <= r.X2) visit(row + r.X1, static_cast<size_t>(r.X2 - r.X1 + 1));
-        }
+        if (r.X1 > r.X2) return;
+        const auto run = static_cast<size_t>(r.X2 - r.X1 + 1);
+        size_t index = static_cast<size_t>(r.Y1) * width + r.X1;
+        for (int y = r.Y1; y <= r.Y2; ++y, index += width) visit(index, run);
         return;
     }
     // A solid thin line wholly inside the clip range: the same steps, with no pattern, width
@@ -98,7 +98,55 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
     }
 }
 
+// Every clipped pixel of the lines joining consecutive points (and the last to the first when
+// closed), viewport-relative, as runs of framebuffer indices.
+template <typename Visit>
+void VisitOutline(const PointType* points, size_t count, bool closed, const Rect& clip,
+                  Visit visit) {
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    const size_t segments = closed ? count : count - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[i + 1 < count ? i + 1 : 0];
+        VisitLine(ox + a.X, oy + a.Y, ox + b.X, oy + b.Y, clip, visit);
+    }
+}
+
+// Sets n pixels from p to value, eight at a time; true when one of them was different.
+bool CopyRun(uint8_t* p, size_t n, uint8_t value) {
+    const uint64_t word = LowBits * value;
+    uint64_t differ = 0;
+    for (; n >= 8; n -= 8, p += 8) {
+        differ |= Load8(p) ^ word;
+        Store8(p, word);
+    }
+    for (; n > 0; --n, ++p) {
+        differ |= *p ^ value;
+        *p = value;
+    }
+    return differ != 0;
+}
+
+// Inverts the bits of value in n pixels from p, eight at a time.
+void XorRun(uint8_t* p, size_t n, uint8_t value) {
+    const uint64_t word = LowBits * value;
+    for (; n >= 8; n -= 8, p += 8) Store8(p, Load8(p) ^ word);
+    for (; n > 0; --n, ++p) *p ^= value;
+}
+
 }  // namespace
+
+void OutlinePixels(const PointType* points, size_t count, bool closed, std::vector<size_t>& out) {
+    out.clear();
+    if (points == nullptr || count == 0) return;
+    const Rect clip = ClipRect();
+    if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
+    VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
+        for (size_t k = 0; k < run; ++k) out.push_back(index + k);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
 
 void Outline(const PointType* points, size_t count, bool closed, bool exclusiveOr) {
     if (points == nullptr || count == 0) return;
@@ -106,47 +154,35 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
     if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
     const uint8_t value = PixelValue(Kernel.Colour);
     if (exclusiveOr && value == 0) return;
-    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
-    const size_t segments = closed ? count : count - 1;
     uint8_t* pixels = Display.Pixels.data();
     bool changed = false;
-    auto eachLine = [&](auto visit) {
-        for (size_t i = 0; i < segments; ++i) {
-            const PointType& a = points[i];
-            const PointType& b = points[i + 1 < count ? i + 1 : 0];
-            const int x1 = ox + a.X, y1 = oy + a.Y, x2 = ox + b.X, y2 = oy + b.Y;
-            VisitLine(x1, y1, x2, y2, clip, visit);
-        }
-    };
     if (!exclusiveOr) {
-        eachLine([&](size_t index, size_t run) {
-            uint8_t differ = 0;
-            for (uint8_t* p = pixels + index; p != pixels + index + run; ++p) {
-                differ |= *p ^ value;
-                *p = value;
+        uint8_t differ = 0;
+        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
+            if (run == 1) {
+                differ |= pixels[index] ^ value;
+                pixels[index] = value;
+            } else {
+                differ |= CopyRun(pixels + index, run, value);
             }
-            changed = changed || differ != 0;
         });
-    } else if (segments == 1) {
+        changed = differ != 0;
+    } else if ((closed ? count : count - 1) == 1) {
         // One line visits no pixel twice, so each can be inverted as it comes.
-        eachLine([&](size_t index, size_t run) {
-            for (uint8_t* p = pixels + index; p != pixels + index + run; ++p) *p ^= value;
+        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
+            XorRun(pixels + index, run, value);
             changed = true;
         });
     } else {
         // Corners shared by two lines are inverted once: the figure's pixels as a set.
         static std::vector<size_t> figure;
-        figure.clear();
-        eachLine([&](size_t index, size_t run) {
-            for (size_t k = 0; k < run; ++k) figure.push_back(index + k);
-        });
-        std::sort(figure.begin(), figure.end());
-        figure.erase(std::unique(figure.begin(), figure.end()), figure.end());
+        OutlinePixels(points, count, closed, figure);
         for (size_t index : figure) pixels[index] ^= value;
         changed = !figure.empty();
     }
     if (!changed) return;
     // Every line lies within the corners' bounds, widened by a thick line's sides.
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     Rect bounds{points[0].X, points[0].Y, points[0].X, points[0].Y};
     for (size_t i = 1; i < count; ++i) {
