@@ -11,75 +11,144 @@ namespace {
 
 constexpr size_t HeaderBytes = 2;
 constexpr size_t MinSaving = 5;
+constexpr uint64_t LowBits = 0x0101010101010101;
+constexpr uint64_t HighBits = 0x8080808080808080;
+constexpr uint64_t Escapes = LowBits * RunEscape;
 
 static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
 
+uint64_t Load8(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+void Store8(uint8_t* p, uint64_t word) {
+    std::memcpy(p, &word, 8);
+}
+
+// The top bit of each zero byte of word; exact up to the lowest one, which is all the callers
+// look at (a borrow may also mark bytes above it).
+uint64_t ZeroBytes(uint64_t word) {
+    return (word - LowBits) & ~word & HighBits;
+}
+size_t FirstMarked(uint64_t marks) {
+    return static_cast<size_t>(std::countr_zero(marks)) / 8;
+}
+
 // How many bytes from in[0] on, at most most, equal in[0]; compared eight at a time.
 size_t RunLength(const uint8_t* in, size_t most) {
-    const uint64_t eight = uint64_t{0x0101010101010101} * in[0];
+    const uint64_t eight = LowBits * in[0];
     size_t run = 1;
     for (; run + 8 <= most; run += 8) {
-        uint64_t word;
-        std::memcpy(&word, in + run, 8);
+        const uint64_t word = Load8(in + run);
         if (word != eight) return run + static_cast<size_t>(std::countr_zero(word ^ eight)) / 8;
     }
     while (run < most && in[run] == in[0]) ++run;
     return run;
 }
 
+// Copies the bytes from in[0] on that stand for themselves, up to the first RunEscape or the
+// first byte equal to the one after it, to out, eight at a time (out has room for a word past
+// them); returns how many, or stops early once that many reach limit.
+size_t CopyLiterals(const uint8_t* in, size_t most, uint8_t* out, size_t limit) {
+    size_t count = 0;
+    for (; count + 9 <= most && count < limit; count += 8) {
+        const uint64_t word = Load8(in + count);
+        Store8(out + count, word);
+        const uint64_t marks = ZeroBytes(word ^ Load8(in + count + 1)) | ZeroBytes(word ^ Escapes);
+        if (marks != 0) return count + FirstMarked(marks);
+    }
+    for (; count < most && count < limit; ++count) {
+        if (in[count] == RunEscape || (count + 1 < most && in[count] == in[count + 1])) break;
+        out[count] = in[count];
+    }
+    return count;
+}
+
 }  // namespace
 
-bool PackImage(std::vector<uint8_t>& image) {
+bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
     const size_t size = image.size();
     if (size > 0xFFFF || size < HeaderBytes + MinSaving) return false;
 
-    // Every code takes at most three bytes, and packing stops before it would save fewer than
-    // MinSaving bytes, so the packed block never outgrows the image plus one code. The codes
-    // are written into one fixed block (an image is below 64 KB) and copied out only when
-    // packing pays, so nothing is taken from the heap for an image that stays unpacked.
-    static std::array<uint8_t, 0x10000 + 3> packed;
-    uint8_t* out = packed.data();
-    *out++ = static_cast<uint8_t>(size & 0xFF);
-    *out++ = static_cast<uint8_t>(size >> 8);
+    // Packing stops before the block would save fewer than MinSaving bytes, so the codes fit
+    // in one fixed block (an image is below 64 KB, single bytes go as words) and are copied
+    // out only when packing pays: nothing is taken from the heap for an image that stays
+    // unpacked.
+    static std::array<uint8_t, 0x10000 + 16> codes;
+    const size_t giveUp = size - (MinSaving - 1);  // the packed length that no longer pays
+    codes[0] = static_cast<uint8_t>(size & 0xFF);
+    codes[1] = static_cast<uint8_t>(size >> 8);
+    size_t written = HeaderBytes;
     const uint8_t* in = image.data();
     for (size_t i = 0; i < size;) {
         const uint8_t b = in[i];
-        const size_t run = RunLength(in + i, std::min<size_t>(255, size - i));
-        if (run >= 2 || b == RunEscape) {
-            *out++ = RunEscape;
-            *out++ = static_cast<uint8_t>(run);
+        if (b != RunEscape && (i + 1 == size || in[i + 1] != b)) {
+            const size_t count = CopyLiterals(in + i, size - i, &codes[written], giveUp - written);
+            written += count;
+            i += count;
+        } else {
+            const size_t run = RunLength(in + i, std::min<size_t>(255, size - i));
+            codes[written] = RunEscape;
+            codes[written + 1] = static_cast<uint8_t>(run);
+            codes[written + 2] = b;
+            written += 3;
+            i += run;
         }
-        *out++ = b;
-        i += run;
-        // Not worth it unless the packed block ends at least 5 bytes shorter.
-        if (static_cast<size_t>(out - packed.data()) + MinSaving - 1 >= size) return false;
+        if (written >= giveUp) return false;
     }
-    image.assign(packed.data(), out);
-    image.shrink_to_fit();
+    packed.assign(codes.data(), codes.data() + written);
     return true;
 }
 
-std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block) {
+bool PackImage(std::vector<uint8_t>& image) {
+    std::vector<uint8_t> packed;
+    if (!PackImage(image, packed)) return false;
+    image = std::move(packed);
+    return true;
+}
+
+std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block, std::vector<uint8_t>& work) {
     if (block.size() < HeaderBytes) return {};
-    std::vector<uint8_t> image(block[0] | (block[1] << 8));
+    const size_t length = block[0] | (block[1] << 8);
+    // Runs and single bytes are written eight at a time, so work has room for a word past the
+    // image's end; a code never writes beyond the stated length.
+    if (work.size() < length + 8) work.resize(length + 8);
+    uint8_t* image = work.data();
+    const uint8_t* in = block.data();
+    const size_t end = block.size();
     size_t out = 0;
-    for (size_t i = HeaderBytes; i < block.size() && out < image.size();) {
-        if (block[i] != RunEscape) {  // single bytes up to the next code, copied at once
-            const size_t most = std::min(block.size() - i, image.size() - out);
-            const auto* code = static_cast<const uint8_t*>(std::memchr(&block[i], RunEscape, most));
-            const size_t count = code ? static_cast<size_t>(code - &block[i]) : most;
-            std::memcpy(&image[out], &block[i], count);
+    for (size_t i = HeaderBytes; i < end && out < length;) {
+        if (in[i] != RunEscape) {
+            size_t count = 1;
+            if (i + 8 <= end) {  // up to eight single bytes before the next code
+                const uint64_t word = Load8(in + i);
+                const uint64_t marks = ZeroBytes(word ^ Escapes);
+                count = std::min(marks != 0 ? FirstMarked(marks) : 8, length - out);
+                Store8(image + out, word);
+            } else {
+                image[out] = in[i];
+            }
             out += count;
             i += count;
             continue;
         }
-        if (i + 2 >= block.size()) break;  // a code cut off at the end
-        const size_t run = std::min<size_t>(block[i + 1], image.size() - out);
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(out), run, block[i + 2]);
+        if (i + 2 >= end) break;  // a code cut off at the end
+        const size_t run = std::min<size_t>(in[i + 1], length - out);
+        const uint64_t eight = LowBits * in[i + 2];
+        for (size_t k = 0; k < run; k += 8) Store8(image + out + k, eight);
         out += run;
         i += 3;
     }
-    return image;
+    std::fill(image + out, image + length, 0);
+    return {image, length};
+}
+
+std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block) {
+    std::vector<uint8_t> work;
+    const std::span<const uint8_t> image = UnpackImage(block, work);
+    work.resize(image.size());
+    return work;
 }
 
 }  // namespace screen

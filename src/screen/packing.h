@@ -13,8 +13,13 @@ constexpr uint8_t RunEscape = 27;
 // Packs image in place when that saves at least 5 bytes; returns whether it did. Images of
 // 64 KB or more are left as they are.
 bool PackImage(std::vector<uint8_t>& image);
+// The same into packed (sized to the packed block) when it pays; packed is left alone otherwise.
+bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed);
 // The unpacked image of a packed block; a malformed block decodes as far as it goes, never
 // beyond its stated length (the rest stays zero).
 std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block);
+// The same decoded into work, which is grown as needed and kept for the next block: the
+// image is the span returned.
+std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block, std::vector<uint8_t>& work);
 
 }  // namespace screen

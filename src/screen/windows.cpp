@@ -25,6 +25,10 @@ void SetWindowArea(const WindowRecord& w) {
         SetTextWindow(w.Left, w.Top, w.Right, w.Bottom);
 }
 
+// Work blocks for the images of the bands, reused from window to window: a band is got into
+// one and packed from it, and unpacked into the other when the window closes.
+std::vector<uint8_t> SavedBand, RestoredBand;
+
 // Saves the screen under the new top window in bands of whole text rows, each band's image
 // below 64 KB and packed when that pays. A rectangle given reversed saves (and later
 // restores) the cells between its corners.
@@ -44,10 +48,11 @@ void SaveBackground(WindowRecord& w) {
         if (size == 0) break;  // not even one row fits an image
         BackgroundPiece piece;
         piece.FirstRow = start;
-        piece.Image.resize(size);
+        SavedBand.resize(size);  // wholly written by GetImage
         platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end),
-                           piece.Image);
-        piece.Packed = PackImage(piece.Image);
+                           SavedBand);
+        piece.Packed = PackImage(SavedBand, piece.Image);
+        if (!piece.Packed) piece.Image = SavedBand;
         w.Pieces.push_back(std::move(piece));
         if (end == bottom) break;
         start = static_cast<uint8_t>(end + 1);
@@ -59,7 +64,7 @@ void RestoreBackground(const WindowRecord& w) {
         const int16_t x = CellLeft(std::min(w.Left, w.Right));
         const int16_t y = CellTop(piece.FirstRow);
         if (piece.Packed)
-            platform::PutImage(x, y, UnpackImage(piece.Image), platform::CopyPut);
+            platform::PutImage(x, y, UnpackImage(piece.Image, RestoredBand), platform::CopyPut);
         else
             platform::PutImage(x, y, piece.Image, platform::CopyPut);
     }
