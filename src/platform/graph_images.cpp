@@ -11,6 +11,10 @@
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -68,9 +72,57 @@ uint64_t Combine8(uint64_t value, uint64_t old, int16_t mode, uint8_t mask) {
     }
 }
 
+#if defined(__SSE2__)
+// Bit `plane` of each pixel byte of v, gathered into a 16-bit mask by shifting it to the top of
+// its byte (a 16-bit lane shifted by at most 7 keeps each byte's top bit within the byte).
+template <int Plane>
+int PlaneMask(__m128i v) {
+    return _mm_movemask_epi8(_mm_slli_epi16(v, 7 - Plane));
+}
+
+// The plane bytes of a four-plane row, two groups at a time and a last single group, by
+// PlaneMask over the pixels with each group's eight in reverse order, so that the first pixel
+// of a group lands in the top bit of its plane byte.
+size_t SplitPairs(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t groups) {
+    const auto reversed = [](__m128i v) {
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+        return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    };
+    size_t group = 0;
+    for (; group + 2 <= groups; group += 2) {
+        const __m128i v =
+            reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
+        const uint16_t masks[4] = {
+            static_cast<uint16_t>(PlaneMask<0>(v)), static_cast<uint16_t>(PlaneMask<1>(v)),
+            static_cast<uint16_t>(PlaneMask<2>(v)), static_cast<uint16_t>(PlaneMask<3>(v))};
+        std::memcpy(out + group, &masks[0], 2);
+        std::memcpy(out + rowBytes + group, &masks[1], 2);
+        std::memcpy(out + 2 * rowBytes + group, &masks[2], 2);
+        std::memcpy(out + 3 * rowBytes + group, &masks[3], 2);
+    }
+    if (group < groups) {
+        const __m128i v =
+            reversed(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
+        out[group] = static_cast<uint8_t>(PlaneMask<0>(v));
+        out[rowBytes + group] = static_cast<uint8_t>(PlaneMask<1>(v));
+        out[2 * rowBytes + group] = static_cast<uint8_t>(PlaneMask<2>(v));
+        out[3 * rowBytes + group] = static_cast<uint8_t>(PlaneMask<3>(v));
+        ++group;
+    }
+    return group;
+}
+#else
+// Without SSE2 every group goes through PlaneByte.
+size_t SplitPairs(const uint8_t*, uint8_t*, size_t, size_t) {
+    return 0;
+}
+#endif
+
 // The plane bytes of whole groups from .. to - 1 of a row whose group 0 starts at pixels.
 template <int Planes>
 void SplitGroups(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from, size_t to) {
+    if constexpr (Planes == 4)
+        from += SplitPairs(pixels + 8 * from, out + from, rowBytes, to - from);
     for (size_t group = from; group < to; ++group) {
         const uint64_t eight = Load8(pixels + 8 * group);
 #pragma GCC unroll 8

@@ -515,6 +515,70 @@ TEST_F(Graph, ImagesRoundTripAtAnyAlignmentAndEdge) {
     }
 }
 
+// Bit `plane` of the pixel at column c of image row r, as the image layout places it.
+bool ImageBit(const std::vector<uint8_t>& image, int width, int r, int c, int plane) {
+    const size_t rowBytes = static_cast<size_t>(width + 7) / 8;
+    const size_t at = 4 + (static_cast<size_t>(r) * Display.Planes + plane) * rowBytes + c / 8;
+    return (image[at] >> (7 - c % 8)) & 1;
+}
+
+// The image of a rectangle written pixel by pixel, colour 0 off the screen.
+std::vector<uint8_t> PlainImage(int x1, int y1, int x2, int y2) {
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    const size_t rowBytes = static_cast<size_t>(width + 7) / 8;
+    std::vector<uint8_t> image(4 + height * Display.Planes * rowBytes);
+    image[0] = static_cast<uint8_t>(width - 1);
+    image[1] = static_cast<uint8_t>((width - 1) >> 8);
+    image[2] = static_cast<uint8_t>(height - 1);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int x = x1 + c, y = y1 + r;
+            if (x < 0 || y < 0 || x >= Display.Width || y >= Display.Height) continue;
+            for (int plane = 0; plane < Display.Planes; ++plane) {
+                const size_t at = 4 + (static_cast<size_t>(r) * Display.Planes + plane) * rowBytes;
+                if ((At(x, y) >> plane) & 1)
+                    image[at + c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
+            }
+        }
+    }
+    return image;
+}
+
+// GetImage and PutImage against the layout written out pixel by pixel, on rows of one to
+// several groups, whole and in part, at the screen's edges and in one, four and eight planes.
+TEST_F(Graph, ImageBytesFollowThePixels) {
+    struct Case {
+        int16_t driver, x1, y1, x2, y2;
+    };
+    for (const Case& c : {Case{VGA, 0, 0, 15, 3}, Case{VGA, 8, 5, 79, 30}, Case{VGA, 3, 2, 21, 9},
+                          Case{VGA, 5, 1, 60, 4}, Case{VGA, -20, -3, 20, 3},
+                          Case{VGA, 600, 476, 660, 490}, Case{HercMono, 3, 3, 60, 5},
+                          Case{IBM8514, 1, 1, 40, 3}, Case{IBM8514, 1000, 2, 1040, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.driver << ": " << c.x1 << "," << c.y1);
+        StartGraphics(c.driver);
+        Noise();
+        std::vector<uint8_t> image(ImageSize(c.x1, c.y1, c.x2, c.y2));
+        GetImage(c.x1, c.y1, c.x2, c.y2, image);
+        ASSERT_EQ(image, PlainImage(c.x1, c.y1, c.x2, c.y2));
+        // Put back at the screen's corner over a cleared screen, as got and with a byte changed.
+        const int width = c.x2 - c.x1 + 1, height = c.y2 - c.y1 + 1;
+        for (const bool changed : {false, true}) {
+            if (changed) image[4] ^= 0x5A;
+            SetFillStyle(SolidFill, 0);
+            Bar(0, 0, GetMaxX(), GetMaxY());
+            PutImage(0, 0, image, CopyPut);
+            for (int r = 0; r < height; ++r) {
+                for (int col = 0; col < width; ++col) {
+                    int value = 0;
+                    for (int plane = 0; plane < Display.Planes; ++plane)
+                        value |= ImageBit(image, width, r, col, plane) << plane;
+                    ASSERT_EQ(At(col, r), value) << col << "," << r;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Graph, PlainAreasSaveAsPlainPlanes) {
     SetFillStyle(SolidFill, 7);
     Bar(0, 0, 639, 1);
