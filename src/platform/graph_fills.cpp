@@ -1,5 +1,6 @@
 // Filled areas: bars, polygons and flood fills in the standard 8x8 fill patterns.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "platform/graph_internal.h"
 
 namespace platform {
+
+bool graph::KeepShapes = true;
 
 namespace {
 
@@ -131,6 +134,156 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
     }
 }
 
+// A polygon drawn again at another place (a game draws the same few figures thousands of
+// times) is drawn from what its first drawing found, relative to its first corner: for each
+// row the two edges it crosses, and the outline's pixels. A crossing is finished with the
+// arithmetic FillInterior uses, so every pixel comes out the same; only polygons that lie
+// wholly inside the clip rectangle, outline included, are drawn this way.
+struct Crossing {
+    int X;        // the edge's first corner, relative
+    double Step;  // the crossing's distance from it, as FillInterior computes it
+};
+struct ShapeRow {
+    int Dy;
+    Crossing A, B;
+};
+struct Shape {
+    std::vector<PointType> Corners;  // as drawn the first time
+    int DisplayWidth = 0;
+    uint16_t Thickness = 0, LinePattern = 0;
+    Rect Bounds{};              // the outline's, relative to the first corner
+    bool TwoCrossings = false;  // every row crosses two edges or none; Rows holds them
+    std::vector<ShapeRow> Rows;
+    std::vector<ptrdiff_t> Outline;  // pixels, as offsets from the first corner's
+    bool OutlineFound = false;
+};
+constexpr size_t ShapeCorners = 64;  // larger polygons are not kept
+
+bool SameShape(const Shape& s, const PointType* points, size_t count) {
+    if (s.Corners.size() != count || s.DisplayWidth != Display.Width ||
+        s.Thickness != Kernel.Thickness || s.LinePattern != Kernel.LinePattern) {
+        return false;
+    }
+    const int dx = points[0].X - s.Corners[0].X, dy = points[0].Y - s.Corners[0].Y;
+    for (size_t i = 1; i < count; ++i) {
+        if (points[i].X - s.Corners[i].X != dx || points[i].Y - s.Corners[i].Y != dy) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows' crossings of the polygon, relative to its first corner, when every row crosses
+// exactly two edges (or none); false otherwise.
+bool FindRows(const PointType* points, size_t count, std::vector<ShapeRow>& rows) {
+    rows.clear();
+    const int y0 = points[0].Y;
+    int top = 0, bottom = 0;
+    for (size_t i = 1; i < count; ++i) {
+        top = std::min(top, points[i].Y - y0);
+        bottom = std::max(bottom, points[i].Y - y0);
+    }
+    for (int y = top; y <= bottom; ++y) {
+        Crossing found[2];
+        int crossed = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const PointType& a = points[i];
+            const PointType& b = points[i + 1 < count ? i + 1 : 0];
+            const int ya = a.Y - y0, yb = b.Y - y0;
+            if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
+            if (crossed == 2) return false;
+            const double t = static_cast<double>(y - ya) / (yb - ya);
+            found[crossed++] = {a.X - points[0].X, t * (b.X - a.X)};
+        }
+        if (crossed == 1) return false;
+        if (crossed == 2) rows.push_back({y, found[0], found[1]});
+    }
+    return true;
+}
+
+// The kept shape of the polygon, found now if it is new; nullptr for a large polygon.
+Shape* ShapeOf(const PointType* points, size_t count) {
+    if (count > ShapeCorners) return nullptr;
+    static std::array<Shape, 8> shapes;
+    static size_t next = 0;
+    for (Shape& s : shapes) {
+        if (SameShape(s, points, count)) return &s;
+    }
+    Shape& s = shapes[next];
+    next = (next + 1) % shapes.size();
+    s.Corners.assign(points, points + count);
+    s.DisplayWidth = Display.Width;
+    s.Thickness = Kernel.Thickness;
+    s.LinePattern = Kernel.LinePattern;
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    s.Bounds = {0, 0, 0, 0};
+    for (size_t i = 1; i < count; ++i) {
+        s.Bounds = {std::min(s.Bounds.X1, points[i].X - points[0].X),
+                    std::min(s.Bounds.Y1, points[i].Y - points[0].Y),
+                    std::max(s.Bounds.X2, points[i].X - points[0].X),
+                    std::max(s.Bounds.Y2, points[i].Y - points[0].Y)};
+    }
+    s.Bounds = {s.Bounds.X1 - w, s.Bounds.Y1 - w, s.Bounds.X2 + w, s.Bounds.Y2 + w};
+    s.TwoCrossings = FindRows(points, count, s.Rows);
+    s.OutlineFound = false;  // at its first drawing inside the clip rectangle
+    return &s;
+}
+
+// Fills the shape's rows with its first corner at absolute (x0, y0), as FillInterior would.
+void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
+    uint64_t patterns[8];
+    for (int k = 0; k < 8; ++k) patterns[k] = PatternRow(k);
+    for (const ShapeRow& row : s.Rows) {
+        const int y = y0 + row.Dy;
+        const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
+        const double from = std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1));
+        const double to = std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2));
+        if (from > to) continue;
+        const int x1 = static_cast<int>(from), x2 = static_cast<int>(to);
+        if (FillRow(x1, x2, y, patterns[y & 7])) graph::MarkChanged(x1, y, x2, y);
+    }
+}
+
+// Copies the shape's outline with its first corner at absolute (x0, y0), as Outline would.
+void OutlineShape(Shape& s, const PointType* points, size_t count, int x0, int y0) {
+    const size_t origin = static_cast<size_t>(y0) * Display.Width + x0;
+    if (!s.OutlineFound) {
+        static std::vector<size_t> pixels;
+        graph::OutlinePixels(points, count, true, pixels);
+        s.Outline.clear();
+        for (size_t index : pixels) s.Outline.push_back(static_cast<ptrdiff_t>(index - origin));
+        s.OutlineFound = true;
+    }
+    const uint8_t value = graph::PixelValue(Kernel.Colour);
+    uint8_t* at = Display.Pixels.data() + origin;
+    uint8_t differ = 0;
+    for (ptrdiff_t offset : s.Outline) {
+        differ |= at[offset] ^ value;
+        at[offset] = value;
+    }
+    if (differ != 0) {
+        graph::MarkChanged(x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2);
+    }
+}
+
+// Draws the polygon from its kept shape; false when it is not kept or not wholly inside.
+bool FillKnownShape(const PointType* points, size_t count, const Rect& clip) {
+    Shape* s = ShapeOf(points, count);
+    if (s == nullptr) return false;
+    const int x0 = Kernel.View.X1 + points[0].X, y0 = Kernel.View.Y1 + points[0].Y;
+    if (x0 + s->Bounds.X1 < clip.X1 || y0 + s->Bounds.Y1 < clip.Y1 || x0 + s->Bounds.X2 > clip.X2 ||
+        y0 + s->Bounds.Y2 > clip.Y2) {
+        return false;
+    }
+    if (s->TwoCrossings) {
+        FillRows(*s, x0, y0, clip);
+    } else {
+        FillInterior(points, count, clip);
+    }
+    OutlineShape(*s, points, count, x0, y0);
+    return true;
+}
+
 }  // namespace
 
 void SetFillStyle(uint16_t pattern, uint16_t colour) {
@@ -160,6 +313,7 @@ void FillPoly(uint16_t count, const PointType* points) {
     if (count == 0 || points == nullptr) return;
     const Rect clip = graph::ClipRect();
     if (Empty(clip)) return;
+    if (graph::KeepShapes && FillKnownShape(points, count, clip)) return;
     FillInterior(points, count, clip);
     graph::Outline(points, count, true, false);
 }

@@ -23,6 +23,7 @@ void ResetMachine() {
     SetBackend(nullptr);
     Display = Framebuffer{};
     graph::Kernel = graph::KernelState{};
+    graph::KeepShapes = true;
     SetMonoColour("white");
     Keyboard = KeyboardState{};
     Mouse = MouseState{};
