@@ -2,6 +2,9 @@
 //
 // Layout: width - 1 and height - 1 as little-endian 16-bit words, then for each pixel row and
 // each bit plane (lowest first) ceil(width / 8) bytes, the leftmost pixel in the top bit.
+//
+// The last few images got are kept beside the pixels they stand for: a background saved and
+// put back unchanged (a window's, a token's) is restored by copying rows.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -171,6 +174,74 @@ bool JoinGroups(int planes, const uint8_t* in, uint8_t* pixels, size_t rowBytes,
     }
 }
 
+// Copies count pixels with the bits beyond the mode's planes cleared.
+void CopyMasked(const uint8_t* from, uint8_t* to, size_t count, uint8_t mask) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i masks = _mm_set1_epi8(static_cast<char>(mask));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(pixels, masks));
+    }
+#endif
+    for (; i + 8 <= count; i += 8) Store8(to + i, Load8(from + i) & (LowBits * mask));
+    for (; i < count; ++i) to[i] = from[i] & mask;
+}
+
+// Keeps the image just got, with its pixels as PutImage would give them back: bits beyond the
+// mode's planes cleared, colour 0 off the screen.
+void RememberImage(std::span<const uint8_t> image, int left, int top, int width, int height) {
+    graph::SavedImage& saved = Kernel.Saved[Kernel.NextSaved];
+    Kernel.NextSaved = (Kernel.NextSaved + 1) % Kernel.Saved.size();
+    saved.Image.assign(image.begin(), image.end());
+    saved.Planes = Display.Planes;
+    // Never shrunk, so that images of different sizes taking turns do not clear it again.
+    const size_t count = static_cast<size_t>(width) * height;
+    if (saved.Pixels.size() < count) saved.Pixels.resize(count);
+    const uint8_t mask = static_cast<uint8_t>((1u << Display.Planes) - 1);
+    const int x0 = std::clamp(left, 0, Display.Width);
+    const int x1 = std::clamp(left + width, x0, Display.Width);
+    const bool whole = x0 == left && x1 == left + width;
+    for (int r = 0; r < height; ++r) {
+        uint8_t* out = saved.Pixels.data() + static_cast<size_t>(r) * width;
+        const int y = top + r;
+        if (y < 0 || y >= Display.Height) {
+            std::fill(out, out + width, 0);
+            continue;
+        }
+        if (!whole) std::fill(out, out + width, 0);  // the parts off the screen
+        CopyMasked(&graph::PixelAt(x0, y), out + (x0 - left), static_cast<size_t>(x1 - x0), mask);
+    }
+}
+
+// The image got lately whose bytes are the first `bytes` of bitmap, newest first; none if
+// there is none.
+const graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
+    const size_t count = Kernel.Saved.size();
+    for (size_t k = 1; k <= count; ++k) {
+        const graph::SavedImage& saved = Kernel.Saved[(Kernel.NextSaved + count - k) % count];
+        if (saved.Planes == Display.Planes && saved.Image.size() == bytes &&
+            std::memcmp(saved.Image.data(), bitmap.data(), bytes) == 0)
+            return &saved;
+    }
+    return nullptr;
+}
+
+// Copies rows r0 .. r1, columns c0 .. c1 of a saved image's pixels to the screen with its top
+// left corner at (left, top); true when a pixel changed.
+bool CopySavedRows(const graph::SavedImage& saved, int width, int left, int top, int r0, int r1,
+                   int c0, int c1) {
+    bool changed = false;
+    const size_t count = static_cast<size_t>(c1 - c0 + 1);
+    for (int r = r0; r <= r1 && c0 <= c1; ++r) {
+        const uint8_t* from = saved.Pixels.data() + static_cast<size_t>(r) * width + c0;
+        uint8_t* to = &graph::PixelAt(left + c0, top + r);
+        if (!changed) changed = std::memcmp(to, from, count) != 0;
+        std::memcpy(to, from, count);
+    }
+    return changed;
+}
+
 }  // namespace
 
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -196,6 +267,16 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     bitmap[3] = static_cast<uint8_t>((height - 1) >> 8);
     const size_t rowBytes = RowBytes(width);
     const int planes = Display.Planes;
+    // Whole groups on the screen first, then the groups at the edges one pixel at a time, on a
+    // cleared row; a last part group wholly on the screen goes as a word. The same for every
+    // row on the screen.
+    const size_t from = left >= 0 ? 0 : static_cast<size_t>(7 - left) / 8;
+    const size_t to =
+        static_cast<size_t>(std::max(0, std::min(width / 8, (Display.Width - left) / 8)));
+    const size_t part = static_cast<size_t>(width % 8);
+    const bool lastPart = from == 0 && to == rowBytes - 1 && part != 0 &&
+                          left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width;
+    const bool edges = !lastPart && !(from == 0 && to == rowBytes);
     uint8_t* out = bitmap.data() + HeaderBytes;
     for (int r = 0; r < height; ++r, out += rowBytes * planes) {
         const int y = top + r;
@@ -204,16 +285,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
             continue;
         }
         const uint8_t* row = &graph::PixelAt(0, y);
-        // Whole groups on the screen first, then the groups at the edges one pixel at a time,
-        // on a cleared row; a last part group wholly on the screen goes as a word.
-        const size_t from = left >= 0 ? 0 : static_cast<size_t>(7 - left) / 8;
-        const size_t to =
-            static_cast<size_t>(std::max(0, std::min(width / 8, (Display.Width - left) / 8)));
-        const size_t part = static_cast<size_t>(width % 8);
-        const bool lastPart =
-            from == 0 && to == rowBytes - 1 && part != 0 &&
-            left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width;
-        if (!lastPart && !(from == 0 && to == rowBytes)) std::fill(out, out + rowBytes * planes, 0);
+        if (edges) std::fill(out, out + rowBytes * planes, 0);
         if (from < to)
             SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
         if (lastPart) {  // its pixels as a word, those past the image's width as colour 0
@@ -223,7 +295,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
                 out[plane * rowBytes + to] = PlaneByte(eight, plane);
             continue;
         }
-        for (size_t group = 0; group < rowBytes; ++group) {
+        for (size_t group = 0; edges && group < rowBytes; ++group) {
             if (from < to && group == from) group = to;  // past the whole groups
             if (group >= rowBytes) break;
             const int c = static_cast<int>(group * 8), x = left + c;
@@ -236,6 +308,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
             }
         }
     }
+    RememberImage(bitmap.first(bytes), left, top, width, height);
 }
 
 void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mode) {
@@ -258,6 +331,14 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
     const int planes = Display.Planes;
     const uint8_t mask = static_cast<uint8_t>(graph::MaxColour());
     bool changed = false;
+    // An image just got, put back as it was got: its pixels copied row by row.
+    if (mode == CopyPut) {
+        if (const graph::SavedImage* saved = FindSaved(bitmap, BytesFor(width, height))) {
+            if (CopySavedRows(*saved, width, left, top, r0, r1, c0, c1))
+                graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
+            return;
+        }
+    }
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* row = bitmap.data() + HeaderBytes + r * planes * rowBytes;
         uint8_t* out = &graph::PixelAt(0, top + r);

@@ -11,6 +11,14 @@
 
 namespace platform::graph {
 
+// An image got lately, with the pixels it stands for: putting the same bytes back in copy mode
+// copies these rows instead of joining the planes again.
+struct SavedImage {
+    std::vector<uint8_t> Image;   // the bytes GetImage wrote
+    std::vector<uint8_t> Pixels;  // width x height pixels as the image gives them back
+    int Planes = 0;               // of the mode it was got in
+};
+
 struct KernelState {
     const Adapter* Current = nullptr;  // adapter of the last successful InitGraph
     int16_t Detected = VGA;
@@ -21,6 +29,8 @@ struct KernelState {
     uint16_t LineStyle = SolidLn, LinePattern = 0xFFFF, Thickness = NormWidth;
     int16_t WriteMode = CopyPut;
     uint16_t FillPattern = SolidFill, FillColour = 15;
+    std::array<SavedImage, 4> Saved;  // the last images got, reused in turn
+    size_t NextSaved = 0;
 };
 extern KernelState Kernel;
 

@@ -557,6 +557,8 @@ TEST_F(Graph, ImageBytesFollowThePixels) {
         SCOPED_TRACE(testing::Message() << c.driver << ": " << c.x1 << "," << c.y1);
         StartGraphics(c.driver);
         Noise();
+        // A pixel with bits beyond the mode's planes gives its planes alone.
+        Display.Pixels[std::max<int>(c.y1, 0) * Display.Width + std::max<int>(c.x1, 0)] |= 0xF0;
         std::vector<uint8_t> image(ImageSize(c.x1, c.y1, c.x2, c.y2));
         GetImage(c.x1, c.y1, c.x2, c.y2, image);
         ASSERT_EQ(image, PlainImage(c.x1, c.y1, c.x2, c.y2));
