@@ -76,6 +76,49 @@ bool FillRow(int x1, int x2, int y, uint64_t pattern) {
     return differ != 0;
 }
 
+// The fill pattern's eight rows, row y & 7 in rows[y & 7].
+void PatternRows(uint64_t (&rows)[8]) {
+    const uint8_t value = graph::PixelValue(Kernel.FillColour);
+    for (int k = 0; k < 8; ++k)
+        rows[k] = graph::SpreadBits(FillPatterns[Kernel.FillPattern][k], value, 0);
+}
+
+// Puts the pixels of pattern where mask has a byte of ones into the group at p; the bits changed.
+uint64_t PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
+    const uint64_t old = graph::Load8(p);
+    const uint64_t now = (pattern & mask) | (old & ~mask);
+    graph::Store8(p, now);
+    return old ^ now;
+}
+
+// Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
+// changed. Every row starts and ends in the same groups with the same masks, found once.
+bool FillRect(const Rect& r) {
+    uint64_t patterns[8];
+    PatternRows(patterns);
+    if (Display.Width % 8 != 0) {
+        bool changed = false;
+        for (int y = r.Y1; y <= r.Y2; ++y) changed |= FillRow(r.X1, r.X2, y, patterns[y & 7]);
+        return changed;
+    }
+    const int first = r.X1 & ~7, last = r.X2 & ~7;
+    uint64_t head = ~uint64_t{0} << (8 * (r.X1 & 7));              // X1 and the pixels after it
+    const uint64_t tail = ~uint64_t{0} >> (8 * (7 - (r.X2 & 7)));  // X2 and the pixels before
+    if (first == last) head &= tail;
+    uint64_t differ = 0;
+    uint8_t* row = &graph::PixelAt(0, r.Y1);
+    for (int y = r.Y1; y <= r.Y2; ++y, row += Display.Width) {
+        const uint64_t pattern = patterns[y & 7];
+        differ |= PutMasked(row + first, pattern, head);
+        for (int x = first + 8; x < last; x += 8) {
+            differ |= graph::Load8(row + x) ^ pattern;
+            graph::Store8(row + x, pattern);
+        }
+        if (last != first) differ |= PutMasked(row + last, pattern, tail);
+    }
+    return differ != 0;
+}
+
 void FillSpan(int x1, int x2, int y) {
     if (FillRow(x1, x2, y, PatternRow(y))) graph::MarkChanged(x1, y, x2, y);
 }
@@ -232,7 +275,7 @@ Shape* ShapeOf(const PointType* points, size_t count) {
 // Fills the shape's rows with its first corner at absolute (x0, y0), as FillInterior would.
 void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
     uint64_t patterns[8];
-    for (int k = 0; k < 8; ++k) patterns[k] = PatternRow(k);
+    PatternRows(patterns);
     for (const ShapeRow& row : s.Rows) {
         const int y = y0 + row.Dy;
         const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
@@ -302,11 +345,7 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
                  std::min(ox + std::max(x1, x2), clip.X2),
                  std::min(oy + std::max(y1, y2), clip.Y2)};
     if (Empty(r)) return;
-    uint64_t rows[8];
-    for (int k = 0; k < 8; ++k) rows[k] = PatternRow(k);
-    bool changed = false;
-    for (int y = r.Y1; y <= r.Y2; ++y) changed |= FillRow(r.X1, r.X2, y, rows[y & 7]);
-    if (changed) graph::MarkChanged(r.X1, r.Y1, r.X2, r.Y2);
+    if (FillRect(r)) graph::MarkChanged(r.X1, r.Y1, r.X2, r.Y2);
 }
 
 void FillPoly(uint16_t count, const PointType* points) {

@@ -343,6 +343,27 @@ TEST_F(Graph, BarPatternsAreAnchoredToScreenPixels) {
     }
 }
 
+TEST_F(Graph, BarsKeepThePixelsBesideThemInTheirGroupsOfEight) {
+    struct Case {
+        int16_t x1, x2;
+    };
+    for (const Case& c : {Case{3, 5}, Case{2, 12}, Case{0, 7}, Case{8, 8}, Case{5, 30}, Case{9, 23},
+                          Case{16, 31}}) {
+        Noise();
+        const std::vector<uint8_t> before = Display.Pixels;
+        SetFillStyle(InterleaveFill, 12);
+        Bar(c.x1, 10, c.x2, 12);
+        for (int y = 9; y <= 13; ++y) {
+            for (int x = 0; x <= 40; ++x) {
+                const bool inside = x >= c.x1 && x <= c.x2 && y >= 10 && y <= 12;
+                const bool on = ((y & 1) == 0) == ((x & 3) < 2);
+                ASSERT_EQ(At(x, y), inside ? (on ? 12 : 0) : before[y * Display.Width + x])
+                    << c.x1 << ".." << c.x2 << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(Graph, FillPolyFillsInteriorAndOutlines) {
     SetColor(1);
     SetFillStyle(SolidFill, 14);
