@@ -26,8 +26,11 @@ void SetWindowArea(const WindowRecord& w) {
 }
 
 // Work blocks for the images of the bands, reused from window to window: a band is got into
-// one and packed from it, and unpacked into the other when the window closes.
+// one and packed from it, and unpacked into the other when the window closes. Until the next
+// band is got, the first still holds the last band of BandWindow, which thus needs no
+// unpacking if that window closes first.
 std::vector<uint8_t> SavedBand, RestoredBand;
+const WindowRecord* BandWindow = nullptr;
 
 // Saves the screen under the new top window in bands of whole text rows, each band's image
 // below 64 KB and packed when that pays. A rectangle given reversed saves (and later
@@ -54,6 +57,7 @@ void SaveBackground(WindowRecord& w) {
         piece.Packed = PackImage(SavedBand, piece.Image);
         if (!piece.Packed) piece.Image = SavedBand;
         w.Pieces.push_back(std::move(piece));
+        BandWindow = &w;
         if (end == bottom) break;
         start = static_cast<uint8_t>(end + 1);
     }
@@ -63,11 +67,14 @@ void RestoreBackground(const WindowRecord& w) {
     for (const BackgroundPiece& piece : w.Pieces) {
         const int16_t x = CellLeft(std::min(w.Left, w.Right));
         const int16_t y = CellTop(piece.FirstRow);
-        if (piece.Packed)
-            platform::PutImage(x, y, UnpackImage(piece.Image, RestoredBand), platform::CopyPut);
-        else
+        if (!piece.Packed)
             platform::PutImage(x, y, piece.Image, platform::CopyPut);
+        else if (&w == BandWindow && &piece == &w.Pieces.back())
+            platform::PutImage(x, y, SavedBand, platform::CopyPut);
+        else
+            platform::PutImage(x, y, UnpackImage(piece.Image, RestoredBand), platform::CopyPut);
     }
+    if (&w == BandWindow) BandWindow = nullptr;
 }
 
 }  // namespace
@@ -86,6 +93,7 @@ void ReleaseWindows() {
     // Unlinked one by one so that a deep stack does not recurse on release.
     while (Windows.WindowStack) Windows.WindowStack = std::move(Windows.WindowStack->Below);
     Windows = WindowState{};
+    BandWindow = nullptr;
 }
 
 void ResetScreenState() {

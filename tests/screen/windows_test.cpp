@@ -102,6 +102,35 @@ TEST_F(ScreenTest, FullScreenIsSavedInBandsBelow64K) {
     EXPECT_EQ(Snapshot(), screen);
 }
 
+// Stacked windows over packing backgrounds, closed in turn, each put back what it covered;
+// a window opened after others were closed as well.
+TEST_F(ScreenTest, StackedWindowsPutBackWhatEachCovered) {
+    NoisyScreen();
+    platform::SetFillStyle(platform::SolidFill, 2);
+    platform::Bar(0, 100, 639, 300);
+    const auto screen = Snapshot();
+    const auto windowAt = [](uint8_t left, uint8_t top, uint8_t attribute) {
+        OpenWindow(left, top, static_cast<uint8_t>(left + 20), static_cast<uint8_t>(top + 6), 0);
+        ASSERT_TRUE(CurrentWindow->Pieces.back().Packed);
+        SetTextAttr(attribute);
+        ClearWindow();
+        FrameWindow(0x1F, 1);
+    };
+    windowAt(10, 9, 0x40);
+    const auto first = Snapshot();
+    windowAt(20, 12, 0x50);
+    CloseWindow();
+    EXPECT_EQ(Snapshot(), first);
+    windowAt(5, 14, 0x60);
+    CloseWindow();
+    EXPECT_EQ(Snapshot(), first);
+    CloseWindow();
+    EXPECT_EQ(Snapshot(), screen);
+    windowAt(30, 10, 0x30);
+    CloseWindow();
+    EXPECT_EQ(Snapshot(), screen);
+}
+
 TEST_F(ScreenTest, FittingToTheScreen) {
     struct Case {
         uint8_t Left, Top, Right, Bottom;
