@@ -1,6 +1,6 @@
 #include "game/die.h"
 
-#include <string_view>
+#include <array>
 
 #include "game/board.h"
 #include "interaction/keys.h"
@@ -17,14 +17,28 @@ namespace game {
 
 using platform::operator""_k;
 
-void ShowDieFace(uint8_t face) {
-    for (uint8_t i = 1; i <= 3; ++i) {
-        for (uint8_t j = 1; j <= 3; ++j) {
-            screen::GotoCell(static_cast<uint8_t>(2 * i), static_cast<uint8_t>(2 * j));
-            const char place = DiePips[face][j - 1][i - 1] ? PipCode : ' ';
-            screen::Write(std::string_view(&place, 1));
+namespace {
+
+// Each face's nine places, column by column, as the window's cells they are written to.
+constexpr auto FacePlaces = [] {
+    std::array<std::array<screen::CellChar, 9>, 7> faces{};
+    for (size_t face = 0; face < faces.size(); ++face) {
+        for (uint8_t i = 1; i <= 3; ++i) {
+            for (uint8_t j = 1; j <= 3; ++j) {
+                const bool pip = DiePips[face][j - 1][i - 1] != 0;
+                faces[face][3 * (i - 1) + (j - 1)] = {static_cast<uint8_t>(2 * i),
+                                                      static_cast<uint8_t>(2 * j),
+                                                      static_cast<char>(pip ? PipCode : ' ')};
+            }
         }
     }
+    return faces;
+}();
+
+}  // namespace
+
+void ShowDieFace(uint8_t face) {
+    screen::WriteCells(FacePlaces[face]);
 }
 
 static uint8_t Throw() {

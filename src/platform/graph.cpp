@@ -289,7 +289,55 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     if (differ != 0) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
 }
 
+// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel; lit is the
+// glyph's pixel value exclusive-or the background's. Returns whether the bar and the glyph
+// drawn one after the other would change a pixel: always when the glyph shows in a colour of
+// its own, otherwise only when a pixel was not background (only then are old pixels read).
+bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t back, uint64_t lit) {
+    constexpr size_t Height = BitCellRows;
+    static_assert(Height >= 8 && Height <= 16);
+    const size_t width = static_cast<size_t>(Display.Width);
+    // The first eight rows and the last eight, which overlap.
+    const uint64_t anyBits = graph::Load8(rows) | graph::Load8(rows + Height - 8);
+    if (lit != 0 && anyBits != 0) {
+#pragma GCC unroll 16
+        for (size_t r = 0; r < Height; ++r)
+            graph::Store8(out + r * width, back ^ graph::SpreadTable[rows[r]] * lit);
+        return true;
+    }
+    uint64_t differ = 0;
+#pragma GCC unroll 16
+    for (size_t r = 0; r < Height; ++r) {
+        differ |= graph::Load8(out + r * width) ^ back;
+        graph::Store8(out + r * width, back);
+    }
+    return differ != 0;
+}
+
 }  // namespace
+
+void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background) {
+    constexpr int Height = BitCellRows;
+    const uint8_t value = graph::PixelValue(colour), back = graph::PixelValue(background);
+    const graph::Rect clip = graph::ClipRect();
+    // The viewport-relative corners of the cells that lie wholly inside the clip rectangle.
+    const int16_t viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    const graph::Rect whole{clip.X1 - viewX, clip.Y1 - viewY, clip.X2 - 7 - viewX,
+                            clip.Y2 - (Height - 1) - viewY};
+    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
+    graph::Rect changed;  // by the whole cells, marked once at the end
+    for (const BitCell& cell : cells) {
+        if (!graph::Inside(whole, cell.X, cell.Y)) {
+            PutBitRows(cell.X, cell.Y, {cell.Rows, Height}, value, back, true);
+            continue;
+        }
+        const int left = viewX + cell.X, top = viewY + cell.Y;
+        if (PutWholeCell(&graph::PixelAt(left, top), cell.Rows, backWord, lit))
+            graph::Extend(changed, left, top, left + 7, top + Height - 1);
+    }
+    if (changed.X1 <= changed.X2)
+        graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
+}
 
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour) {
     PutBitRows(x, y, rows, graph::PixelValue(colour), 0, false);
@@ -297,6 +345,11 @@ void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colo
 
 void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
              uint16_t background) {
+    if (rows.size() == BitCellRows) {
+        const BitCell cell{x, y, rows.data()};
+        PutBitCells({&cell, 1}, colour, background);
+        return;
+    }
     PutBitRows(x, y, rows, graph::PixelValue(colour), graph::PixelValue(background), true);
 }
 

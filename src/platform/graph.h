@@ -166,6 +166,14 @@ uint16_t GetPixel(int16_t x, int16_t y);
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour);
 void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
              uint16_t background);
+// Text cells: bitmaps of BitCellRows rows, each put as PutBits puts it, one after the other;
+// Rows points at a bitmap's first row and (X, Y) is its top-left corner.
+constexpr size_t BitCellRows = 14;
+struct BitCell {
+    int16_t X, Y;
+    const uint8_t* Rows;
+};
+void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background);
 
 // The red, green, blue of each of the 16 palette colours, and of lit pixels on two-colour modes.
 struct Rgb {

@@ -48,14 +48,17 @@ inline uint8_t& PixelAt(int x, int y) {
 inline bool Inside(const Rect& r, int x, int y) {
     return x >= r.X1 && x <= r.X2 && y >= r.Y1 && y <= r.Y2;
 }
-// Records that pixels inside the absolute rectangle have changed.
-inline void MarkChanged(int x1, int y1, int x2, int y2) {
-    PixelRect& c = Display.Changed;
+// Grows c to hold the rectangle as well.
+inline void Extend(Rect& c, int x1, int y1, int x2, int y2) {
     if (c.X1 > c.X2) {
         c = {x1, y1, x2, y2};
     } else {
         c = {std::min(c.X1, x1), std::min(c.Y1, y1), std::max(c.X2, x2), std::max(c.Y2, y2)};
     }
+}
+// Records that pixels inside the absolute rectangle have changed.
+inline void MarkChanged(int x1, int y1, int x2, int y2) {
+    Extend(Display.Changed, x1, y1, x2, y2);
     Display.Dirty = true;
 }
 inline void Store(int x, int y, uint8_t value) {

@@ -28,19 +28,6 @@ void CountBlinkPoll() {
     if (Cells.BlinkCount > BlinkPolls && Cells.TextCursorEnabled) ToggleTextCursor();
 }
 
-int16_t CellLeft(int16_t column) {
-    return static_cast<int16_t>((column - 1) * TextCellWidth);
-}
-int16_t CellRight(int16_t column) {
-    return static_cast<int16_t>(column * TextCellWidth - 1);
-}
-int16_t CellTop(int16_t row) {
-    return static_cast<int16_t>((row - 1) * TextCellHeight);
-}
-int16_t CellBottom(int16_t row) {
-    return static_cast<int16_t>(row * TextCellHeight - 1);
-}
-
 uint8_t WindowColumns() {
     platform::ViewPortType viewport;
     platform::GetViewSettings(viewport);

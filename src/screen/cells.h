@@ -32,10 +32,18 @@ void ToggleTextCursor();
 void CountBlinkPoll();
 
 // Pixel edges of a cell relative to the current window (column or row 0 lies just outside).
-int16_t CellLeft(int16_t column);
-int16_t CellRight(int16_t column);
-int16_t CellTop(int16_t row);
-int16_t CellBottom(int16_t row);
+constexpr int16_t CellLeft(int16_t column) {
+    return static_cast<int16_t>((column - 1) * TextCellWidth);
+}
+constexpr int16_t CellRight(int16_t column) {
+    return static_cast<int16_t>(column * TextCellWidth - 1);
+}
+constexpr int16_t CellTop(int16_t row) {
+    return static_cast<int16_t>((row - 1) * TextCellHeight);
+}
+constexpr int16_t CellBottom(int16_t row) {
+    return static_cast<int16_t>(row * TextCellHeight - 1);
+}
 // Size of the current text window (the kernel's viewport) in cells.
 uint8_t WindowColumns();
 uint8_t WindowRows();

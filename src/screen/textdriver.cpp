@@ -1,5 +1,6 @@
 #include "screen/textdriver.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <span>
@@ -23,10 +24,13 @@ class ScreenBuffer final : public std::streambuf {
   public:
     ScreenBuffer() { setp(Chars.data(), Chars.data() + Chars.size()); }
 
+    // Whether no characters wait to be drawn.
+    bool Empty() const { return pptr() == pbase(); }
+
     // Writes text and flushes: drawn as one piece straight from text when nothing waits and
     // it fits the buffer, which is the piece the buffer would have drawn.
     void WriteAndFlush(std::string_view text) {
-        if (pptr() == pbase() && text.size() <= Chars.size()) {
+        if (Empty() && text.size() <= Chars.size()) {
             Draw(text);
             return;
         }
@@ -106,9 +110,12 @@ namespace {
 
 // While the driver is attached and standard output is in its plain state, a write goes into
 // the driver's buffer directly: the same characters in the same pieces as through the stream.
+bool WritesDirectly() {
+    return std::cout.rdbuf() == &Driver.Buffer && std::cout.good() && std::cout.width() == 0;
+}
+
 bool WriteDirect(std::string_view text, std::string_view end) {
-    if (std::cout.rdbuf() != &Driver.Buffer || !std::cout.good() || std::cout.width() != 0)
-        return false;
+    if (!WritesDirectly()) return false;
     if (end.empty()) {
         Driver.Buffer.WriteAndFlush(text);
         return true;
@@ -129,6 +136,58 @@ void WriteLine(std::string_view text) {
     if (!WriteDirect(text, "\r\n")) std::cout << text << "\r\n" << std::flush;
 }
 
+namespace {
+
+// The kernel's fill, write mode and colour as text in the current attribute is drawn.
+void SetTextDrawing() {
+    platform::SetFillStyle(platform::SolidFill, Cells.BackColour);
+    platform::SetWriteMode(platform::CopyPut);
+    platform::SetColor(Cells.ForeColour);
+}
+
+// Each cell in one pass: its glyph over its background in the current attribute, as a bar and
+// the glyphs drawn over it would put them.
+void PutCells(std::span<const platform::BitCell> cells) {
+    static_assert(TextCellHeight == platform::BitCellRows);
+    platform::PutBitCells(cells, Cells.ForeColour, Cells.BackColour);
+}
+
+platform::BitCell TextCell(int16_t x, int16_t y, char code) {
+    return {x, y, Glyph(static_cast<uint8_t>(code)).data()};
+}
+
+}  // namespace
+
+void WriteCells(std::span<const CellChar> cells) {
+    const bool lineEnds = std::ranges::any_of(
+        cells, [](const CellChar& c) { return c.Code == CarriageReturn || c.Code == LineFeed; });
+    if (cells.empty() || lineEnds || !WritesDirectly() || !Driver.Buffer.Empty()) {
+        for (const CellChar& c : cells) {
+            GotoCell(c.Column, c.Row);
+            Write(std::string_view(&c.Code, 1));
+        }
+        return;
+    }
+    // As the writes one by one: the first move takes a cursor off the screen, every write
+    // then draws its cell in the same colours and leaves the cursor just after it.
+    GotoCell(cells.front().Column, cells.front().Row);
+    SetTextDrawing();
+    std::array<platform::BitCell, DriverBufferSize> drawn;
+    for (size_t first = 0; first < cells.size(); first += drawn.size()) {
+        const size_t count = std::min(drawn.size(), cells.size() - first);
+        for (size_t k = 0; k < count; ++k) {
+            const CellChar& c = cells[first + k];
+            drawn[k] = TextCell(CellLeft(c.Column), CellTop(c.Row), c.Code);
+        }
+        PutCells({drawn.data(), count});
+    }
+    const CellChar& last = cells.back();
+    Cells.CursorColumn = static_cast<uint8_t>(last.Column + 1);
+    Cells.CursorRow = last.Row;
+    platform::MoveTo(static_cast<int16_t>(CellLeft(last.Column) + TextCellWidth),
+                     CellTop(last.Row));
+}
+
 void PutText(std::string_view text) {
     if (text.empty()) return;
     bool lineFeed = false;
@@ -144,20 +203,18 @@ void PutText(std::string_view text) {
 
     if (!text.empty()) {
         const auto count = static_cast<int16_t>(text.size());
-        platform::SetFillStyle(platform::SolidFill, Cells.BackColour);
-        platform::SetWriteMode(platform::CopyPut);
-        platform::SetColor(Cells.ForeColour);
+        SetTextDrawing();
         if (text.size() <= DriverBufferSize && !Cells.TextCursorShown) {
-            // Each cell in one pass: its glyph over its background, as the bar and the
-            // glyphs below draw them (a cursor on the screen is toggled between the two).
-            GotoCell(Cells.CursorColumn, Cells.CursorRow);
+            // The bar and the glyphs below in one pass (a cursor on the screen is toggled
+            // between the two, so it takes the long way).
+            std::array<platform::BitCell, DriverBufferSize> drawn;
             int16_t x = CellLeft(Cells.CursorColumn);
             const int16_t y = CellTop(Cells.CursorRow);
-            for (const char c : text) {
-                platform::PutBits(x, y, Glyph(static_cast<uint8_t>(c)), Cells.ForeColour,
-                                  Cells.BackColour);
+            for (size_t k = 0; k < text.size(); ++k) {
+                drawn[k] = TextCell(x, y, text[k]);
                 x = static_cast<int16_t>(x + TextCellWidth);
             }
+            PutCells({drawn.data(), text.size()});
             platform::MoveTo(x, y);
         } else {
             platform::Bar(CellLeft(Cells.CursorColumn), CellTop(Cells.CursorRow),

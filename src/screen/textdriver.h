@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace screen {
@@ -18,6 +19,14 @@ void DetachScreenDriver();
 // then a flush) on std::cout.
 void Write(std::string_view text);
 void WriteLine(std::string_view text);
+
+// Writes one character at each cell of the current window, in order, as GotoCell and Write
+// on each would.
+struct CellChar {
+    uint8_t Column, Row;
+    char Code;
+};
+void WriteCells(std::span<const CellChar> cells);
 
 // Draws text at the cursor on a bar of the background colour and applies a trailing line end
 // (LF, CR LF or CR); every other character is drawn as its glyph.

@@ -311,5 +311,83 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
     }
 }
 
+// A run of text cells put in one call stands for each cell put as a bar of the background and
+// its glyph's pixels, one after the other: the same pixels, and a changed rectangle that is
+// exactly the union of the visible parts of the cells that changed a pixel.
+TEST(KernelChanges, BitCellsChangeWhatTheirBarsAndPixelsWould) {
+    const uint8_t blank[14] = {};
+    struct Case {
+        std::string Name;
+        std::vector<BitCell> Cells;
+        ViewPortType View;  // absolute viewport
+        uint16_t Colour, Background;
+        bool Plain = false;  // the screen is all background already
+    };
+    const ViewPortType screen{0, 0, 639, 479, true}, box{40, 30, 200, 100, true};
+    const std::vector<BitCell> row = {{16, 28, Glyph}, {24, 28, blank}, {32, 28, Glyph}};
+    const std::vector<Case> cases = {
+        {"a row", row, screen, 15, 9},
+        {"a row on its background", row, screen, 15, 9, true},
+        {"cells apart", {{8, 14, blank}, {24, 42, Glyph}, {40, 70, blank}}, screen, 1, 7, true},
+        {"across the left edge", {{-12, 2, Glyph}, {-4, 2, Glyph}, {4, 2, blank}}, box, 12, 0},
+        {"across the right and bottom edges", {{148, 50, Glyph}, {156, 60, Glyph}}, box, 3, 14},
+        {"overlapping", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, box, 6, 2},
+        {"colour on its own colour", row, screen, 4, 4, true},
+        {"no clipping: the screen's edges",
+         {{-3, 2, Glyph}, {630, 470, Glyph}},
+         {0, 0, 639, 479, false},
+         5,
+         1},
+    };
+    auto start = [](const Case& c) {
+        StartGraphics(VGA);
+        Background();
+        if (c.Plain) {
+            SetFillStyle(SolidFill, c.Background);
+            Bar(0, 0, GetMaxX(), GetMaxY());
+        }
+        SetViewPort(c.View.X1, c.View.Y1, c.View.X2, c.View.Y2, c.View.Clip);
+        MarkPresented(Display);
+    };
+    for (const Case& c : cases) {
+        start(c);
+        PutBitCells(c.Cells, c.Colour, c.Background);
+        const std::vector<uint8_t> pixels = Display.Pixels;
+        const PixelRect changed = Display.Changed;
+        const bool dirty = Display.Dirty;
+
+        start(c);
+        PixelRect expected;
+        for (const BitCell& cell : c.Cells) {
+            MarkPresented(Display);
+            SetFillStyle(SolidFill, c.Background);
+            const auto x = cell.X, y = cell.Y;
+            Bar(x, y, static_cast<int16_t>(x + 7), static_cast<int16_t>(y + 13));
+            for (int16_t r = 0; r < 14; ++r)
+                for (int16_t k = 0; k < 8; ++k)
+                    if ((cell.Rows[r] >> (7 - k)) & 1)
+                        PutPixel(static_cast<int16_t>(x + k), static_cast<int16_t>(y + r),
+                                 c.Colour);
+            if (!Display.Dirty) continue;
+            const int left = c.View.X1 + x, top = c.View.Y1 + y;
+            const PixelRect clip = c.View.Clip
+                                       ? PixelRect{c.View.X1, c.View.Y1, c.View.X2, c.View.Y2}
+                                       : PixelRect{0, 0, 639, 479};
+            const PixelRect part{std::max(left, clip.X1), std::max(top, clip.Y1),
+                                 std::min(left + 7, clip.X2), std::min(top + 13, clip.Y2)};
+            expected =
+                expected.X1 > expected.X2
+                    ? part
+                    : PixelRect{std::min(expected.X1, part.X1), std::min(expected.Y1, part.Y1),
+                                std::max(expected.X2, part.X2), std::max(expected.Y2, part.Y2)};
+        }
+        EXPECT_EQ(pixels, Display.Pixels) << c.Name;
+        EXPECT_EQ(dirty, expected.X1 <= expected.X2) << c.Name;
+        EXPECT_EQ(std::vector<int>({changed.X1, changed.Y1, changed.X2, changed.Y2}),
+                  std::vector<int>({expected.X1, expected.Y1, expected.X2, expected.Y2}))
+            << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace platform

@@ -117,6 +117,66 @@ TEST_F(ScreenTest, WriteErasesAShownCursorAndKeepsItsState) {
     }
 }
 
+// WriteCells stands for GotoCell and a one-character Write on each cell in turn: the same
+// pixels, changed rectangle, cursor and drawing state (seen in a bar and a line drawn after).
+TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
+    struct Case {
+        const char* Name;
+        std::vector<CellChar> Places;
+        bool CursorShown = false;
+        const char* Waiting = "";  // written to standard output beforehand, without a flush
+    };
+    const std::vector<Case> cases = {
+        {"die face",
+         {{2, 2, 9}, {2, 4, ' '}, {2, 6, 9}, {4, 2, ' '}, {4, 4, 9}, {4, 6, ' '}, {6, 2, 9}}},
+        {"a cursor on the screen", {{3, 1, 'a'}, {1, 3, 'b'}}, true},
+        {"past the window's edges", {{10, 1, 'c'}, {11, 2, 'd'}, {1, 5, 'e'}, {0, 0, 'f'}}},
+        {"line ends", {{2, 2, 'g'}, {3, 3, '\r'}, {4, 4, '\n'}}},
+        {"characters waiting", {{5, 2, 'h'}, {6, 2, ' '}}, false, "xy"},
+    };
+    struct State {
+        std::vector<uint8_t> Pixels;
+        std::vector<int> Values;  // the changed rectangle, the cursor and the kernel's point
+    };
+    auto run = [&](const Case& c, bool together) {
+        TearDown();
+        SetUp();
+        FillScreen();
+        SetTextWindow(11, 5, 20, 8);
+        SetTextAttr(0x9F);
+        if (c.CursorShown) {
+            GotoCell(3, 3);
+            ToggleTextCursor();
+        }
+        std::vector<int> values;
+        for (int pass = 0; pass < 2; ++pass) {  // the second over the first: blanks change nothing
+            platform::MarkPresented(platform::Display);
+            std::cout << c.Waiting;
+            if (together) {
+                WriteCells(c.Places);
+            } else {
+                for (const CellChar& place : c.Places) {
+                    GotoCell(place.Column, place.Row);
+                    Write(std::string_view(&place.Code, 1));
+                }
+            }
+            const platform::PixelRect& changed = platform::Display.Changed;
+            values.insert(values.end(), {changed.X1, changed.Y1, changed.X2, changed.Y2,
+                                         platform::Display.Dirty, CursorColumn(), CursorRow(),
+                                         Cells.TextCursorShown, Cells.TextCursorEnabled,
+                                         Cells.BlinkCount, platform::GetX(), platform::GetY()});
+        }
+        platform::Bar(1, 1, 4, 4);
+        platform::Line(0, 20, 30, 20);
+        return State{Snapshot(), values};
+    };
+    for (const Case& c : cases) {
+        const State together = run(c, true), oneByOne = run(c, false);
+        EXPECT_EQ(together.Pixels, oneByOne.Pixels) << c.Name;
+        EXPECT_EQ(together.Values, oneByOne.Values) << c.Name;
+    }
+}
+
 TEST_F(ScreenTest, ClearToLineEndStopsAtTheWindowEdge) {
     FillScreen();
     SetTextWindow(11, 5, 40, 14);
