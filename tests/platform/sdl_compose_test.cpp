@@ -73,5 +73,40 @@ TEST(SdlCompose, IncludedTablesAreTakenIn) {
     std::filesystem::remove_all(dir);
 }
 
+// A start checks the copy by the stamps it begins with instead of reading the system's table:
+// any file it was made from that changed, appeared or went away makes it stale.
+TEST(SdlCompose, TheCopyIsCurrentUntilAFileItWasMadeFromChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rubavec-stamps-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path source = dir / "Compose", base = dir / "base", later = dir / "later";
+    std::ofstream(base) << "<dead_caron> <c> : \"\xC4\x8D\"\n";
+    std::ofstream(source) << "include \"" << base.string() << "\"\ninclude \"" << later.string()
+                          << "\"\n";
+    const fs::path copy = dir / "copy";
+    const auto makeCopy = [&] {
+        std::string stamps;
+        const std::string table =
+            ExpandedComposeTable(source.string(), source.string(), dir.string(), &stamps);
+        std::ofstream(copy) << stamps << GameComposeTable(table);
+    };
+    makeCopy();
+    EXPECT_TRUE(CopyIsCurrent(copy.string()));
+    std::ofstream(base, std::ios::app) << "<dead_caron> <s> : \"\xC5\xA1\"\n";
+    EXPECT_FALSE(CopyIsCurrent(copy.string())) << "an included table grew";
+    makeCopy();
+    EXPECT_TRUE(CopyIsCurrent(copy.string()));
+    std::ofstream(later) << "\n";
+    EXPECT_FALSE(CopyIsCurrent(copy.string())) << "a missing include appeared";
+    makeCopy();
+    fs::remove(base);
+    EXPECT_FALSE(CopyIsCurrent(copy.string())) << "an included table went away";
+
+    std::ofstream(copy) << "<dead_caron> <c> : \"\xC4\x8D\"\n";
+    EXPECT_FALSE(CopyIsCurrent(copy.string())) << "a copy without stamps";
+    EXPECT_FALSE(CopyIsCurrent((dir / "none").string()));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace platform::sdl

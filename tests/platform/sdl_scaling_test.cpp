@@ -73,6 +73,15 @@ TEST(SdlScaling, WholeScaleRepeatsEachPixelAndLeavesTheBars) {
             EXPECT_EQ(surface[y * pitch + x], want) << x << "," << y;
         }
     }
+    // A part that starts and ends inside a pixel gets the same columns of it.
+    std::vector<uint32_t> part(pitch * 6, 7);
+    ScaleFrame(frame, colours, part.data(), pitch, Rect{1, 1, 6, 4}, Rect{2, 1, 4, 2});
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
+            EXPECT_EQ(part[y * pitch + x], inside ? surface[y * pitch + x] : 7) << x << "," << y;
+        }
+    }
 }
 
 TEST(SdlScaling, TallPixelsSpreadEvenlyOverTheRows) {

@@ -1,5 +1,6 @@
 #include "platform/sdl/compose.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* XlibLocales = "/usr/share/X11/locale";
+// The copy begins with a comment line for each file it was made from: device, inode, size and
+// modification time, then the file's path. The copy is current while all of them are the same.
+constexpr std::string_view StampMark = "# made from ";
 
 // The quoted result of a sequence line ("<dead_caron> <c> : "č" ccaron"), or false.
 bool Result(std::string_view line, std::string_view& result) {
@@ -38,6 +42,16 @@ std::string_view EnvironmentLocale() {
         if (value && *value) return value;
     }
     return "C";
+}
+
+// A file's identity and version ("device inode size mtime"; dashes when there is none): another
+// file, or the same one written again, differs here.
+std::string FileStamp(const std::string& path) {
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) return "- - - -";
+    return std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " +
+           std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
 }
 
 std::string ReadWhole(const fs::path& path) {
@@ -87,7 +101,9 @@ std::string IncludePath(std::string_view name, const std::string& localeTable,
 }
 
 std::string Expanded(const fs::path& path, const std::string& localeTable, const std::string& home,
-                     int depth) {
+                     int depth, std::string* stamps) {
+    // Stamped before it is read, so that a file replaced meanwhile makes the copy stale.
+    if (stamps) *stamps += std::string(StampMark) + FileStamp(path) + " " + path.string() + "\n";
     const std::string table = ReadWhole(path);
     std::string expanded;
     std::string_view rest = table;
@@ -99,8 +115,8 @@ std::string Expanded(const fs::path& path, const std::string& localeTable, const
         if (IncludeName(line, name)) {
             // Xlib stops at a few levels too; a table that includes itself ends here.
             if (depth < 4)
-                expanded +=
-                    Expanded(IncludePath(name, localeTable, home), localeTable, home, depth + 1);
+                expanded += Expanded(IncludePath(name, localeTable, home), localeTable, home,
+                                     depth + 1, stamps);
             continue;
         }
         expanded.append(line);
@@ -112,8 +128,8 @@ std::string Expanded(const fs::path& path, const std::string& localeTable, const
 }  // namespace
 
 std::string ExpandedComposeTable(const std::string& path, const std::string& localeTable,
-                                 const std::string& home) {
-    return Expanded(path, localeTable, home, 0);
+                                 const std::string& home, std::string* stamps) {
+    return Expanded(path, localeTable, home, 0, stamps);
 }
 
 std::string GameComposeTable(std::string_view table) {
@@ -146,6 +162,23 @@ std::string SystemComposeFile(const std::string& localeDirectory, std::string_vi
     return "";
 }
 
+bool CopyIsCurrent(const std::string& copy) {
+    std::ifstream in(copy, std::ios::binary);
+    bool stamped = false;
+    for (std::string line; std::getline(in, line) && line.rfind(StampMark, 0) == 0;) {
+        // "dev inode size mtime path": the path is the rest of the line after four fields.
+        size_t at = StampMark.size();
+        for (int field = 0; field < 4 && at != std::string::npos; ++field)
+            at = line.find(' ', at + 1);
+        if (at == std::string::npos) return false;
+        const std::string file = line.substr(at + 1);
+        if (line.compare(StampMark.size(), at - StampMark.size(), FileStamp(file)) != 0)
+            return false;
+        stamped = true;
+    }
+    return stamped;
+}
+
 void UseGameComposeTable() {
     if (geteuid() != 0) return;  // Xlib keeps its own cache for everyone else
     const char* named = std::getenv("XCOMPOSEFILE");
@@ -156,25 +189,25 @@ void UseGameComposeTable() {
 
     const std::string source = SystemComposeFile(XlibLocales, EnvironmentLocale());
     if (source.empty()) return;
-    // The system table as Xlib reads it, its includes (the Czech table's is the whole
-    // en_US one) taken in, so that no sequence of an included table is lost.
-    const std::string table = ExpandedComposeTable(source, source, home);
-    if (table.empty()) return;
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     const fs::path folder =
         (cacheHome && *cacheHome ? fs::path(cacheHome) : fs::path(home) / ".cache") / "rubavec";
-    // One copy for each version of the system's tables and of the way the copy is made (the
-    // number goes up whenever GameComposeTable keeps other lines).
-    constexpr int CopyFormat = 2;
+    // One copy for each system table and each version of the way the copy is made (the number
+    // goes up whenever GameComposeTable keeps other lines or the stamps change form).
+    constexpr int CopyFormat = 3;
     const fs::path copy = folder / ("Compose-" + std::to_string(CopyFormat) + "-" +
-                                    std::to_string(std::hash<std::string>{}(table)) + "-" +
-                                    std::to_string(table.size()));
-    if (!fs::exists(copy, error)) {
+                                    std::to_string(std::hash<std::string>{}(source)));
+    if (!CopyIsCurrent(copy)) {
+        // The system table as Xlib reads it, its includes (the Czech table's is the whole
+        // en_US one) taken in, so that no sequence of an included table is lost.
+        std::string stamps;
+        const std::string table = ExpandedComposeTable(source, source, home, &stamps);
+        if (table.empty()) return;
         fs::create_directories(folder, error);
         const fs::path partial = copy.string() + ".part" + std::to_string(getpid());
         {
             std::ofstream out(partial, std::ios::binary);
-            out << GameComposeTable(table);
+            out << stamps << GameComposeTable(table);
             if (!out) {
                 fs::remove(partial, error);
                 return;

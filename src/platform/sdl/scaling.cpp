@@ -111,6 +111,16 @@ void ShrinkFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint3
     }
 }
 
+// Window columns [x0, x1) of one row at a whole scale: each pixel's colour looked up once and
+// written to the columns that show it.
+void RepeatPixels(const uint8_t* in, const uint32_t (&colours)[256], uint32_t* out, int x0, int x1,
+                  int scale) {
+    for (int source = x0 / scale, x = x0; x < x1; ++source) {
+        const uint32_t colour = colours[in[source]];
+        for (const int end = std::min(x1, (source + 1) * scale); x < end; ++x) *out++ = colour;
+    }
+}
+
 }  // namespace
 
 bool Shrunk(int width, int height, Rect picture) {
@@ -130,8 +140,10 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
         return;
     }
     const int width = x1 - x0;
-    std::vector<int> column(width);
-    for (int x = x0; x < x1; ++x) column[x - x0] = Nearest(x, frame.Width, picture.W);
+    // At a whole scale across (the usual window) window column x shows pixel x / scale.
+    const int across = picture.W % frame.Width == 0 ? picture.W / frame.Width : 0;
+    std::vector<int> column(across ? 0 : width);
+    for (int x = x0; x < x1 && !across; ++x) column[x - x0] = Nearest(x, frame.Width, picture.W);
     int lastRow = -1;
     uint32_t* lastOut = nullptr;
     for (int y = y0; y < y1; ++y) {
@@ -143,7 +155,11 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
             continue;
         }
         const uint8_t* in = frame.Pixels.data() + static_cast<std::ptrdiff_t>(row) * frame.Width;
-        for (int x = 0; x < width; ++x) out[x] = colours[in[column[x]]];
+        if (across) {
+            RepeatPixels(in, colours, out, x0, x1, across);
+        } else {
+            for (int x = 0; x < width; ++x) out[x] = colours[in[column[x]]];
+        }
         lastRow = row;
         lastOut = out;
     }

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,8 @@ constexpr std::chrono::milliseconds PollBatch{RefreshMs};
 constexpr std::chrono::milliseconds IdlePollBatch{4 * RefreshMs};
 constexpr std::chrono::seconds IdleAfter{1};
 constexpr std::chrono::milliseconds SafetyPump{100};
+// The most helper threads that clear a new window's surface.
+constexpr size_t MaxClearingThreads = 4;
 
 volatile std::sig_atomic_t Interrupted = 0;
 void OnInterrupt(int) {
@@ -96,6 +100,7 @@ class SdlBackend final : public Backend {
     void ReportNoDisplay();
     int WindowScale(const Framebuffer& framebuffer);
     void KeepMinimumSize(const Framebuffer& framebuffer);
+    void HideCursor();
     bool Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
     std::chrono::steady_clock::time_point Emulated();
     void PumpInput();
@@ -124,6 +129,7 @@ class SdlBackend final : public Backend {
     bool reportedNoDisplay_ = false;
     bool reportedScale_ = false;
     int minimumWidth_ = 0, minimumHeight_ = 0;  // the window's smallest size, once set
+    bool cursorHidden_ = false;
     bool screenshotWritten_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -131,7 +137,7 @@ class SdlBackend final : public Backend {
     SDL_Surface* shadow_ = nullptr;  // 32-bit copy when the window surface has another depth
     const Framebuffer* frame_ = nullptr;
     const SDL_Surface* lastSurface_ = nullptr;  // the window surface it went to
-    std::thread clearing_;
+    std::vector<std::thread> clearing_;
     Rect picture_;
     bool clearBars_ = true;
     uint32_t colours_[256] = {};
@@ -163,10 +169,39 @@ uint32_t SdlBackend::Ticks() {
         duration_cast<milliseconds>(steady_clock::now() - started_).count());
 }
 
+bool IsExecutable(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
+
+// SDL asks the desktop's session bus to keep the screen saver off. When the environment names
+// no bus and there is none at the standard place, libdbus would fork and run dbus-launch to
+// start one for the display; where dbus-launch is not installed that can only fail, a few
+// milliseconds later. The bus is then named as disabled, for this process alone.
+void SkipHopelessBusLaunch() {
+    const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (named && *named) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus = {};
+    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+        S_ISSOCK(bus.st_mode))
+        return;
+    if (IsExecutable("/usr/bin/dbus-launch")) return;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t end = rest.find(':');
+        const std::string_view folder = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!folder.empty() && IsExecutable(std::string(folder) + "/dbus-launch")) return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 // Starts SDL's video on a desktop the environment names: X11 or Wayland. SDL alone would fall
 // back to an invisible off-screen window when there is none, and the program would run blind.
 bool SdlBackend::StartVideo() {
     sdl::UseGameComposeTable();
+    SkipHopelessBusLaunch();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -206,6 +241,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     frame_ = &framebuffer;
     clearBars_ = true;
     if (window_) {
+        FinishClearing();
         SDL_SetWindowSize(window_, width * scale, shown * scale);
         pumpNeeded_ = true;
         return true;
@@ -226,7 +262,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     } else {
         StartClearing();
     }
-    SDL_ShowCursor(SDL_DISABLE);
+    cursorHidden_ = false;
     SDL_StartTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -320,6 +356,17 @@ void SdlBackend::Present(const Framebuffer& framebuffer) {
         Draw(framebuffer);
     }
     KeepMinimumSize(framebuffer);
+    HideCursor();
+}
+
+// The system pointer is hidden over the window once its first frame is shown: hiding it asks
+// the display for the pointer themes and waits for the window to be shown, which the first
+// frame need not wait for.
+void SdlBackend::HideCursor() {
+    if (cursorHidden_) return;
+    SDL_ShowCursor(SDL_DISABLE);
+    cursorHidden_ = true;
+    pumpNeeded_ = true;
 }
 
 // The window is kept at least one whole scale of the picture: set once a frame is shown, so that
@@ -385,19 +432,28 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
-// The window surface of a new window is cleared on a helper thread while the program sets
-// itself up: the first touch of its pages is a good part of the time to the first frame.
+// The window surface of a new window is cleared on helper threads while the program sets
+// itself up: the first touch of its pages, each one a fault the kernel fills, is a good part
+// of the time to the first frame, and a few threads take their own parts of it at once.
 void SdlBackend::StartClearing() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return;
-    void* pixels = surface->pixels;
+    auto* pixels = static_cast<char*>(surface->pixels);
     const size_t bytes = static_cast<size_t>(surface->pitch) * surface->h;
-    clearing_ = std::thread([pixels, bytes] { std::memset(pixels, 0, bytes); });
+    const size_t parts =
+        std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, MaxClearingThreads);
+    // Whole pages for each part, so that no two threads fault in the same page.
+    const size_t part = (bytes / parts + 4095) / 4096 * 4096;
+    for (size_t start = 0; start < bytes; start += part) {
+        const size_t length = std::min(part, bytes - start);
+        clearing_.emplace_back([pixels, start, length] { std::memset(pixels + start, 0, length); });
+    }
     clearBars_ = false;
 }
 
 void SdlBackend::FinishClearing() {
-    if (clearing_.joinable()) clearing_.join();
+    for (std::thread& thread : clearing_) thread.join();
+    clearing_.clear();
 }
 
 // The same picture through an SDL renderer: the frame as a texture, scaled on the GPU.
@@ -439,6 +495,7 @@ void SdlBackend::Repaint(bool resized) {
         return;
     }
     pumpNeeded_ = true;
+    FinishClearing();
     SDL_UpdateWindowSurface(window_);
 }
 
@@ -472,8 +529,9 @@ bool SdlBackend::PumpDue() {
     return poll(&connection, 1, 0) > 0;
 }
 
+// Taking in events leaves the window surface alone (SDL only marks it for renewal when the
+// window's size changes), so the clearing of a new window goes on meanwhile.
 void SdlBackend::PumpEvents() {
-    FinishClearing();
     pumpNeeded_ = false;
     lastPump_ = lastCheck_ = std::chrono::steady_clock::now();
     SDL_Event event;
@@ -611,6 +669,7 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
     if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && mods.Alt) {
         if (!key.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            FinishClearing();
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             pumpNeeded_ = true;
             clearBars_ = true;
