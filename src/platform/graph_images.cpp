@@ -185,7 +185,10 @@ void CopyMasked(const uint8_t* from, uint8_t* to, size_t count, uint8_t mask) {
     }
 #endif
     for (; i + 8 <= count; i += 8) Store8(to + i, Load8(from + i) & (LowBits * mask));
-    for (; i < count; ++i) to[i] = from[i] & mask;
+    if (i < count && count >= 8)  // the last word again, overlapping the one before
+        Store8(to + count - 8, Load8(from + count - 8) & (LowBits * mask));
+    else
+        for (; i < count; ++i) to[i] = from[i] & mask;
 }
 
 // Keeps the image just got, with its pixels as PutImage would give them back: bits beyond the
@@ -277,6 +280,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     const bool lastPart = from == 0 && to == rowBytes - 1 && part != 0 &&
                           left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width;
     const bool edges = !lastPart && !(from == 0 && to == rowBytes);
+    const uint8_t* const screenEnd = Display.Pixels.data() + Display.Pixels.size();
     uint8_t* out = bitmap.data() + HeaderBytes;
     for (int r = 0; r < height; ++r, out += rowBytes * planes) {
         const int y = top + r;
@@ -289,8 +293,12 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
         if (from < to)
             SplitGroups(planes, row + left + 8 * from, out + from, rowBytes, 0, to - from);
         if (lastPart) {  // its pixels as a word, those past the image's width as colour 0
+            const uint8_t* group = row + left + 8 * to;
             uint64_t eight = 0;
-            std::memcpy(&eight, row + left + 8 * to, part);
+            if (group + 8 <= screenEnd)
+                eight = Load8(group) & (~uint64_t{0} >> (64 - 8 * part));
+            else
+                std::memcpy(&eight, group, part);
             for (int plane = 0; plane < planes; ++plane)
                 out[plane * rowBytes + to] = PlaneByte(eight, plane);
             continue;

@@ -571,10 +571,11 @@ TEST_F(Graph, ImageBytesFollowThePixels) {
     struct Case {
         int16_t driver, x1, y1, x2, y2;
     };
-    for (const Case& c : {Case{VGA, 0, 0, 15, 3}, Case{VGA, 8, 5, 79, 30}, Case{VGA, 3, 2, 21, 9},
-                          Case{VGA, 5, 1, 60, 4}, Case{VGA, -20, -3, 20, 3},
-                          Case{VGA, 600, 476, 660, 490}, Case{HercMono, 3, 3, 60, 5},
-                          Case{IBM8514, 1, 1, 40, 3}, Case{IBM8514, 1000, 2, 1040, 4}}) {
+    for (const Case& c :
+         {Case{VGA, 0, 0, 15, 3}, Case{VGA, 8, 5, 79, 30}, Case{VGA, 3, 2, 21, 9},
+          Case{VGA, 5, 1, 60, 4}, Case{VGA, -20, -3, 20, 3}, Case{VGA, 600, 476, 660, 490},
+          Case{VGA, 621, 470, 639, 479}, Case{HercMono, 3, 3, 60, 5}, Case{IBM8514, 1, 1, 40, 3},
+          Case{IBM8514, 1000, 2, 1040, 4}}) {
         SCOPED_TRACE(testing::Message() << c.driver << ": " << c.x1 << "," << c.y1);
         StartGraphics(c.driver);
         Noise();
