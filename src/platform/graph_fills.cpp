@@ -181,7 +181,10 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
 // times) is drawn from what its first drawing found, relative to its first corner: for each
 // row the two edges it crosses, and the outline's pixels. A crossing is finished with the
 // arithmetic FillInterior uses, so every pixel comes out the same; only polygons that lie
-// wholly inside the clip rectangle, outline included, are drawn this way.
+// wholly inside the clip rectangle, outline included, are drawn this way. The shapes are
+// kept in fixed blocks: drawing takes nothing from the heap.
+constexpr size_t ShapeCorners = 64, ShapeRows = 128, ShapePixels = 1024;  // at most, kept
+
 struct Crossing {
     int X;        // the edge's first corner, relative
     double Step;  // the crossing's distance from it, as FillInterior computes it
@@ -191,20 +194,23 @@ struct ShapeRow {
     Crossing A, B;
 };
 struct Shape {
-    std::vector<PointType> Corners;  // as drawn the first time
+    std::array<PointType, ShapeCorners> Corners;  // as drawn the first time
+    size_t Count = 0;                             // corners; none yet
     int DisplayWidth = 0;
     uint16_t Thickness = 0, LinePattern = 0;
     Rect Bounds{};              // the outline's, relative to the first corner
+    bool Small = false;         // its rows and outline fit here; else it is drawn the plain way
     bool TwoCrossings = false;  // every row crosses two edges or none; Rows holds them
-    std::vector<ShapeRow> Rows;
-    std::vector<ptrdiff_t> Outline;  // pixels, as offsets from the first corner's
-    bool OutlineFound = false;
+    std::array<ShapeRow, ShapeRows> Rows;
+    size_t RowCount = 0;
+    std::array<int32_t, ShapePixels> Outline;  // pixels, as offsets from the first corner's
+    size_t OutlineCount = 0;
+    bool OutlineFound = false;  // at its first drawing inside the clip rectangle
 };
-constexpr size_t ShapeCorners = 64;  // larger polygons are not kept
 
 bool SameShape(const Shape& s, const PointType* points, size_t count) {
-    if (s.Corners.size() != count || s.DisplayWidth != Display.Width ||
-        s.Thickness != Kernel.Thickness || s.LinePattern != Kernel.LinePattern) {
+    if (s.Count != count || s.DisplayWidth != Display.Width || s.Thickness != Kernel.Thickness ||
+        s.LinePattern != Kernel.LinePattern) {
         return false;
     }
     const int dx = points[0].X - s.Corners[0].X, dy = points[0].Y - s.Corners[0].Y;
@@ -218,15 +224,10 @@ bool SameShape(const Shape& s, const PointType* points, size_t count) {
 
 // The rows' crossings of the polygon, relative to its first corner, when every row crosses
 // exactly two edges (or none); false otherwise.
-bool FindRows(const PointType* points, size_t count, std::vector<ShapeRow>& rows) {
-    rows.clear();
+bool FindRows(const PointType* points, size_t count, Shape& s) {
+    s.RowCount = 0;
     const int y0 = points[0].Y;
-    int top = 0, bottom = 0;
-    for (size_t i = 1; i < count; ++i) {
-        top = std::min(top, points[i].Y - y0);
-        bottom = std::max(bottom, points[i].Y - y0);
-    }
-    for (int y = top; y <= bottom; ++y) {
+    for (int y = s.Bounds.Y1; y <= s.Bounds.Y2; ++y) {
         Crossing found[2];
         int crossed = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -239,12 +240,12 @@ bool FindRows(const PointType* points, size_t count, std::vector<ShapeRow>& rows
             found[crossed++] = {a.X - points[0].X, t * (b.X - a.X)};
         }
         if (crossed == 1) return false;
-        if (crossed == 2) rows.push_back({y, found[0], found[1]});
+        if (crossed == 2) s.Rows[s.RowCount++] = {y, found[0], found[1]};
     }
     return true;
 }
 
-// The kept shape of the polygon, found now if it is new; nullptr for a large polygon.
+// The kept shape of the polygon, found now if it is new; nullptr for one of many corners.
 Shape* ShapeOf(const PointType* points, size_t count) {
     if (count > ShapeCorners) return nullptr;
     static std::array<Shape, 8> shapes;
@@ -254,11 +255,11 @@ Shape* ShapeOf(const PointType* points, size_t count) {
     }
     Shape& s = shapes[next];
     next = (next + 1) % shapes.size();
-    s.Corners.assign(points, points + count);
+    std::copy(points, points + count, s.Corners.begin());
+    s.Count = count;
     s.DisplayWidth = Display.Width;
     s.Thickness = Kernel.Thickness;
     s.LinePattern = Kernel.LinePattern;
-    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     s.Bounds = {0, 0, 0, 0};
     for (size_t i = 1; i < count; ++i) {
         s.Bounds = {std::min(s.Bounds.X1, points[i].X - points[0].X),
@@ -266,17 +267,35 @@ Shape* ShapeOf(const PointType* points, size_t count) {
                     std::max(s.Bounds.X2, points[i].X - points[0].X),
                     std::max(s.Bounds.Y2, points[i].Y - points[0].Y)};
     }
+    s.Small = static_cast<size_t>(s.Bounds.Y2 - s.Bounds.Y1) < ShapeRows;
+    s.TwoCrossings = s.Small && FindRows(points, count, s);
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     s.Bounds = {s.Bounds.X1 - w, s.Bounds.Y1 - w, s.Bounds.X2 + w, s.Bounds.Y2 + w};
-    s.TwoCrossings = FindRows(points, count, s.Rows);
-    s.OutlineFound = false;  // at its first drawing inside the clip rectangle
+    s.OutlineFound = false;
     return &s;
+}
+
+// The outline's pixels as offsets from origin, the first corner's pixel; false (and the shape
+// drawn the plain way from now on) when they do not fit.
+bool FindOutline(Shape& s, const PointType* points, size_t count, size_t origin) {
+    static std::vector<size_t> pixels;
+    graph::OutlinePixels(points, count, true, pixels);
+    if (pixels.size() > ShapePixels) {
+        s.Small = false;
+        return false;
+    }
+    s.OutlineCount = 0;
+    for (size_t index : pixels) s.Outline[s.OutlineCount++] = static_cast<int32_t>(index - origin);
+    s.OutlineFound = true;
+    return true;
 }
 
 // Fills the shape's rows with its first corner at absolute (x0, y0), as FillInterior would.
 void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
     uint64_t patterns[8];
     PatternRows(patterns);
-    for (const ShapeRow& row : s.Rows) {
+    for (size_t i = 0; i < s.RowCount; ++i) {
+        const ShapeRow& row = s.Rows[i];
         const int y = y0 + row.Dy;
         const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
         const double from = std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1));
@@ -288,42 +307,37 @@ void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
 }
 
 // Copies the shape's outline with its first corner at absolute (x0, y0), as Outline would.
-void OutlineShape(Shape& s, const PointType* points, size_t count, int x0, int y0) {
-    const size_t origin = static_cast<size_t>(y0) * Display.Width + x0;
-    if (!s.OutlineFound) {
-        static std::vector<size_t> pixels;
-        graph::OutlinePixels(points, count, true, pixels);
-        s.Outline.clear();
-        for (size_t index : pixels) s.Outline.push_back(static_cast<ptrdiff_t>(index - origin));
-        s.OutlineFound = true;
-    }
+void OutlineShape(const Shape& s, int x0, int y0) {
     const uint8_t value = graph::PixelValue(Kernel.Colour);
-    uint8_t* at = Display.Pixels.data() + origin;
+    uint8_t* at = &graph::PixelAt(x0, y0);
     uint8_t differ = 0;
-    for (ptrdiff_t offset : s.Outline) {
-        differ |= at[offset] ^ value;
-        at[offset] = value;
+    for (size_t i = 0; i < s.OutlineCount; ++i) {
+        differ |= at[s.Outline[i]] ^ value;
+        at[s.Outline[i]] = value;
     }
     if (differ != 0) {
         graph::MarkChanged(x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2);
     }
 }
 
-// Draws the polygon from its kept shape; false when it is not kept or not wholly inside.
+// Draws the polygon from its kept shape; false when it is not kept, too large or not wholly
+// inside the clip rectangle.
 bool FillKnownShape(const PointType* points, size_t count, const Rect& clip) {
     Shape* s = ShapeOf(points, count);
-    if (s == nullptr) return false;
+    if (s == nullptr || !s->Small) return false;
     const int x0 = Kernel.View.X1 + points[0].X, y0 = Kernel.View.Y1 + points[0].Y;
     if (x0 + s->Bounds.X1 < clip.X1 || y0 + s->Bounds.Y1 < clip.Y1 || x0 + s->Bounds.X2 > clip.X2 ||
         y0 + s->Bounds.Y2 > clip.Y2) {
         return false;
     }
+    const size_t origin = static_cast<size_t>(y0) * Display.Width + x0;
+    if (!s->OutlineFound && !FindOutline(*s, points, count, origin)) return false;
     if (s->TwoCrossings) {
         FillRows(*s, x0, y0, clip);
     } else {
         FillInterior(points, count, clip);
     }
-    OutlineShape(*s, points, count, x0, y0);
+    OutlineShape(*s, x0, y0);
     return true;
 }
 

@@ -242,6 +242,8 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
         {"crossing near a half", {{11, 0}, {0, 22}, {30, 22}}},
         {"not convex", {{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}}},
         {"one point", {{3, 3}}},
+        {"too tall to keep", Ellipse(20, 70)},
+        {"outline too long to keep", {{0, 0}, {500, 0}, {500, 90}, {0, 90}}},
     };
     struct Style {
         uint16_t Fill, FillColour, Colour, Line, Pattern, Thickness;
