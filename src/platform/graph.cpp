@@ -289,6 +289,15 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     if (differ != 0) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
 }
 
+// The pixel words of the last text cell drawn with ink, for the next with the same glyph rows
+// and colours: a run of text repeats a few glyphs, and the die a single one.
+struct InkCell {
+    uint64_t Head = 0, Tail = 0;  // the glyph's first eight rows and its last eight
+    uint64_t Back = 0, Lit = 0;   // never both 0 for a cell with ink
+    std::array<uint64_t, BitCellRows> Words{};
+};
+InkCell LastInk;
+
 // An opaque text cell wholly inside the clip rectangle, out at its top-left pixel; lit is the
 // glyph's pixel value exclusive-or the background's. Returns whether the bar and the glyph
 // drawn one after the other would change a pixel: always when the glyph shows in a colour of
@@ -297,19 +306,27 @@ bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t back, uint64_t lit
     constexpr size_t Height = BitCellRows;
     static_assert(Height >= 8 && Height <= 16);
     const size_t width = static_cast<size_t>(Display.Width);
-    // The first eight rows and the last eight, which overlap.
-    const uint64_t anyBits = graph::Load8(rows) | graph::Load8(rows + Height - 8);
-    if (lit != 0 && anyBits != 0) {
+    const uint64_t head = graph::Load8(rows), tail = graph::Load8(rows + Height - 8);
+    if (lit != 0 && (head | tail) != 0) {
+        InkCell& ink = LastInk;
+        if (ink.Head != head || ink.Tail != tail || ink.Back != back || ink.Lit != lit) {
+            ink.Head = head, ink.Tail = tail, ink.Back = back, ink.Lit = lit;
+            for (size_t r = 0; r < Height; ++r)
+                ink.Words[r] = back ^ graph::SpreadTable[rows[r]] * lit;
+        }
 #pragma GCC unroll 16
-        for (size_t r = 0; r < Height; ++r)
-            graph::Store8(out + r * width, back ^ graph::SpreadTable[rows[r]] * lit);
+        for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, ink.Words[r]);
         return true;
     }
+    // Bottom up, so that the compiler does not work out every row's address for both loops
+    // ahead of the test above.
     uint64_t differ = 0;
+    out += Height * width;
 #pragma GCC unroll 16
     for (size_t r = 0; r < Height; ++r) {
-        differ |= graph::Load8(out + r * width) ^ back;
-        graph::Store8(out + r * width, back);
+        out -= width;
+        differ |= graph::Load8(out) ^ back;
+        graph::Store8(out, back);
     }
     return differ != 0;
 }

@@ -3,8 +3,10 @@
 // kept shapes against the plain fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,40 @@ TEST(KernelChanges, BitCellsChangeWhatTheirBarsAndPixelsWould) {
         EXPECT_EQ(std::vector<int>({changed.X1, changed.Y1, changed.X2, changed.Y2}),
                   std::vector<int>({expected.X1, expected.Y1, expected.X2, expected.Y2}))
             << c.Name;
+    }
+}
+
+// Cells in a row, each put in a call of its own: a glyph again in other colours, and glyphs
+// that differ from the one before only in their first or last row, show their own pixels.
+TEST(KernelChanges, BitCellsRepeatedInOtherColoursOrRowsShowTheirOwn) {
+    uint8_t lastRowOther[14], firstRowOther[14];
+    std::copy(std::begin(Glyph), std::end(Glyph), lastRowOther);
+    std::copy(std::begin(Glyph), std::end(Glyph), firstRowOther);
+    lastRowOther[13] ^= 0x81;
+    firstRowOther[0] ^= 0x42;
+    struct Put {
+        const uint8_t* Rows;
+        uint16_t Colour, Background;
+    };
+    const std::vector<Put> puts = {{Glyph, 14, 1},        {Glyph, 13, 1},         {Glyph, 13, 2},
+                                   {lastRowOther, 13, 2}, {firstRowOther, 13, 2}, {Glyph, 13, 2},
+                                   {Glyph, 2, 13}};
+    StartGraphics(VGA);
+    Background();
+    for (size_t k = 0; k < puts.size(); ++k) {
+        const BitCell cell{static_cast<int16_t>(40 + 8 * k), 60, puts[k].Rows};
+        PutBitCells({&cell, 1}, puts[k].Colour, puts[k].Background);
+    }
+    for (size_t k = 0; k < puts.size(); ++k) {
+        for (int r = 0; r < 14; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const bool set = (puts[k].Rows[r] >> (7 - c)) & 1;
+                EXPECT_EQ(
+                    GetPixel(static_cast<int16_t>(40 + 8 * k + c), static_cast<int16_t>(60 + r)),
+                    set ? puts[k].Colour : puts[k].Background)
+                    << "cell " << k << " row " << r << " column " << c;
+            }
+        }
     }
 }
 
