@@ -1,7 +1,9 @@
 #include "screen/windows.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "screen/cells.h"
@@ -32,6 +34,33 @@ void SetWindowArea(const WindowRecord& w) {
 std::vector<uint8_t> SavedBand, RestoredBand;
 const WindowRecord* BandWindow = nullptr;
 
+// The last bands packed, with the images they came from: a window opened again over the same
+// screen (the die's, at a player's corner) takes a copy of the packed block of an equal image
+// instead of packing it again.
+struct PackedBand {
+    std::vector<uint8_t> Image, Packed;
+};
+std::array<PackedBand, 8> PackedBands;
+size_t NextPackedBand = 0;
+
+// PackImage of a band, from the last bands packed when one of them had the same image.
+bool PackBand(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
+    for (size_t k = 1; k <= PackedBands.size(); ++k) {
+        const size_t at = (NextPackedBand + PackedBands.size() - k) % PackedBands.size();
+        const PackedBand& band = PackedBands[at];
+        if (std::equal(image.begin(), image.end(), band.Image.begin(), band.Image.end())) {
+            packed = band.Packed;
+            return true;
+        }
+    }
+    if (!PackImage(image, packed)) return false;
+    PackedBand& band = PackedBands[NextPackedBand];
+    NextPackedBand = (NextPackedBand + 1) % PackedBands.size();
+    band.Image.assign(image.begin(), image.end());
+    band.Packed = packed;
+    return true;
+}
+
 // Saves the screen under the new top window in bands of whole text rows, each band's image
 // below 64 KB and packed when that pays. A rectangle given reversed saves (and later
 // restores) the cells between its corners.
@@ -54,7 +83,7 @@ void SaveBackground(WindowRecord& w) {
         SavedBand.resize(size);  // wholly written by GetImage
         platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end),
                            SavedBand);
-        piece.Packed = PackImage(SavedBand, piece.Image);
+        piece.Packed = PackBand(SavedBand, piece.Image);
         if (!piece.Packed) piece.Image = SavedBand;
         w.Pieces.push_back(std::move(piece));
         BandWindow = &w;
@@ -94,6 +123,8 @@ void ReleaseWindows() {
     while (Windows.WindowStack) Windows.WindowStack = std::move(Windows.WindowStack->Below);
     Windows = WindowState{};
     BandWindow = nullptr;
+    PackedBands = {};
+    NextPackedBand = 0;
 }
 
 void ResetScreenState() {

@@ -131,6 +131,31 @@ TEST_F(ScreenTest, StackedWindowsPutBackWhatEachCovered) {
     EXPECT_EQ(Snapshot(), screen);
 }
 
+// A window opened again over the same screen saves the same packed bands, and over a changed
+// screen the new one's; closed under another window, it puts back what it covered each time.
+TEST_F(ScreenTest, ReopenedWindowsSaveWhatIsUnderThem) {
+    platform::SetFillStyle(platform::SolidFill, 2);
+    platform::Bar(0, 0, 639, 479);
+    std::vector<uint8_t> packedBefore;
+    for (const uint16_t colour : {2, 2, 5}) {
+        platform::SetFillStyle(platform::SolidFill, colour);
+        platform::Bar(100, 100, 300, 200);
+        const auto screen = Snapshot();
+        OpenWindow(10, 6, 30, 14, 0);
+        ASSERT_TRUE(CurrentWindow->Pieces[0].Packed);
+        const std::vector<uint8_t> packed = CurrentWindow->Pieces[0].Image;
+        EXPECT_EQ(packed == packedBefore, colour == 2 && !packedBefore.empty());
+        packedBefore = packed;
+        SetTextAttr(0x40);
+        ClearWindow();
+        OpenWindow(40, 20, 60, 30, 0);
+        ClearWindow();
+        CloseWindow();
+        CloseWindow();
+        EXPECT_EQ(Snapshot(), screen);
+    }
+}
+
 TEST_F(ScreenTest, FittingToTheScreen) {
     struct Case {
         uint8_t Left, Top, Right, Bottom;
