@@ -39,43 +39,6 @@ uint64_t PatternRow(int y) {
                              graph::PixelValue(Kernel.FillColour), 0);
 }
 
-// Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
-// pixel changed. Rows of whole groups are filled a group at a time, the groups at the span's
-// ends with the pixels outside it kept.
-bool FillRow(int x1, int x2, int y, uint64_t pattern) {
-    uint8_t* row = &graph::PixelAt(0, y);
-    uint64_t differ = 0;
-    if (Display.Width % 8 != 0) {
-        for (int x = x1; x <= x2; ++x) {
-            const auto value = static_cast<uint8_t>(pattern >> (8 * (x & 7)));
-            differ |= row[x] ^ value;
-            row[x] = value;
-        }
-        return differ != 0;
-    }
-    // The group at gx with the pixels before from and after to kept.
-    auto part = [&](int gx, int from, int to) {
-        uint64_t keep = (uint64_t{1} << (8 * (from - gx))) - 1;
-        if (to - gx < 7) keep |= ~uint64_t{0} << (8 * (to - gx + 1));
-        const uint64_t old = graph::Load8(row + gx);
-        const uint64_t now = (pattern & ~keep) | (old & keep);
-        differ |= old ^ now;
-        graph::Store8(row + gx, now);
-    };
-    int x = x1;
-    if ((x & 7) != 0) {
-        const int gx = x & ~7;
-        part(gx, x, std::min(x2, gx + 7));
-        x = gx + 8;
-    }
-    for (; x + 7 <= x2; x += 8) {
-        differ |= graph::Load8(row + x) ^ pattern;
-        graph::Store8(row + x, pattern);
-    }
-    if (x <= x2) part(x, x, x2);
-    return differ != 0;
-}
-
 // The fill pattern's eight rows, row y & 7 in rows[y & 7].
 void PatternRows(uint64_t (&rows)[8]) {
     const uint8_t value = graph::PixelValue(Kernel.FillColour);
@@ -89,6 +52,33 @@ uint64_t PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
     const uint64_t now = (pattern & mask) | (old & ~mask);
     graph::Store8(p, now);
     return old ^ now;
+}
+
+// Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
+// pixel changed. Rows of whole groups are filled a group at a time, the groups at the span's
+// ends with the pixels outside it kept.
+bool FillRow(int x1, int x2, int y, uint64_t pattern) {
+    uint8_t* row = &graph::PixelAt(0, y);
+    if (Display.Width % 8 != 0) {
+        uint8_t differ = 0;
+        for (int x = x1; x <= x2; ++x) {
+            const auto value = static_cast<uint8_t>(pattern >> (8 * (x & 7)));
+            differ |= row[x] ^ value;
+            row[x] = value;
+        }
+        return differ != 0;
+    }
+    const int first = x1 & ~7, last = x2 & ~7;
+    const uint64_t head = ~uint64_t{0} << (8 * (x1 & 7));        // x1 and the pixels after it
+    const uint64_t tail = ~uint64_t{0} >> (8 * (7 - (x2 & 7)));  // x2 and the pixels before it
+    if (first == last) return PutMasked(row + first, pattern, head & tail) != 0;
+    uint64_t differ = PutMasked(row + first, pattern, head);
+    for (int x = first + 8; x < last; x += 8) {
+        differ |= graph::Load8(row + x) ^ pattern;
+        graph::Store8(row + x, pattern);
+    }
+    differ |= PutMasked(row + last, pattern, tail);
+    return differ != 0;
 }
 
 // Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
@@ -291,9 +281,11 @@ bool FindOutline(Shape& s, const PointType* points, size_t count, size_t origin)
 }
 
 // Fills the shape's rows with its first corner at absolute (x0, y0), as FillInterior would.
+// The rows that changed are recorded together, as one rectangle around them.
 void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
     uint64_t patterns[8];
     PatternRows(patterns);
+    Rect changed{clip.X2, clip.Y2, clip.X1, clip.Y1};  // none yet
     for (size_t i = 0; i < s.RowCount; ++i) {
         const ShapeRow& row = s.Rows[i];
         const int y = y0 + row.Dy;
@@ -302,8 +294,12 @@ void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
         const double to = std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2));
         if (from > to) continue;
         const int x1 = static_cast<int>(from), x2 = static_cast<int>(to);
-        if (FillRow(x1, x2, y, patterns[y & 7])) graph::MarkChanged(x1, y, x2, y);
+        if (FillRow(x1, x2, y, patterns[y & 7])) {
+            changed = {std::min(changed.X1, x1), std::min(changed.Y1, y), std::max(changed.X2, x2),
+                       std::max(changed.Y2, y)};
+        }
     }
+    if (!Empty(changed)) graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
 }
 
 // Copies the shape's outline with its first corner at absolute (x0, y0), as Outline would.

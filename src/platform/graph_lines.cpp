@@ -13,10 +13,10 @@ namespace graph {
 
 namespace {
 
-// Visits the clipped pixels of one line between absolute points, each once, as runs of
-// framebuffer indices (first index, count). Step i of n lies at major = start + i, minor = start +
-// i * dMinor / n rounded, so any step can be computed directly and only the steps inside the clip
-// range are visited.
+// Visits the clipped pixels of one line between absolute points, each once, as blocks of
+// framebuffer indices (first index, pixels in a row, rows). Step i of n lies at major = start + i,
+// minor = start + i * dMinor / n rounded, so any step can be computed directly and only the steps
+// inside the clip range are visited.
 template <typename Visit>
 void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
@@ -46,10 +46,9 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
                         : Rect{x1 - w, std::min(from, to), x1 + w, std::max(from, to)};
         r = {std::max(r.X1, clip.X1), std::max(r.Y1, clip.Y1), std::min(r.X2, clip.X2),
              std::min(r.Y2, clip.Y2)};
-        if (r.X1 > r.X2) return;
-        const auto run = static_cast<size_t>(r.X2 - r.X1 + 1);
-        size_t index = static_cast<size_t>(r.Y1) * width + r.X1;
-        for (int y = r.Y1; y <= r.Y2; ++y, index += width) visit(index, run);
+        if (r.X1 > r.X2 || r.Y1 > r.Y2) return;
+        visit(static_cast<size_t>(r.Y1) * width + r.X1, static_cast<size_t>(r.X2 - r.X1 + 1),
+              static_cast<size_t>(r.Y2 - r.Y1 + 1));
         return;
     }
     // A solid thin line wholly inside the clip range: the same steps, with no pattern, width
@@ -62,7 +61,7 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
         const ptrdiff_t minorStep = xMajor ? minorSign * row : minorSign;
         ptrdiff_t index = y1 * row + x1;
         for (int i = 0, rest = n; i <= n; ++i, index += majorStep) {
-            visit(static_cast<size_t>(index), size_t{1});
+            visit(static_cast<size_t>(index), size_t{1}, size_t{1});
             rest += 2 * dMinor;
             if (rest >= 2 * n && n != 0) {
                 rest -= 2 * n;
@@ -87,7 +86,9 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
             for (int w = thick ? -1 : 0; w <= (thick ? 1 : 0); ++w) {
                 const int x = xMajor ? major : minor + w;
                 const int y = xMajor ? minor + w : major;
-                if (Inside(clip, x, y)) visit(static_cast<size_t>(y) * width + x, size_t{1});
+                if (Inside(clip, x, y)) {
+                    visit(static_cast<size_t>(y) * width + x, size_t{1}, size_t{1});
+                }
             }
         }
         rest += 2 * dMinor;
@@ -99,7 +100,7 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
 }
 
 // Every clipped pixel of the lines joining consecutive points (and the last to the first when
-// closed), viewport-relative, as runs of framebuffer indices.
+// closed), viewport-relative, as blocks of framebuffer indices.
 template <typename Visit>
 void VisitOutline(const PointType* points, size_t count, bool closed, const Rect& clip,
                   Visit visit) {
@@ -134,6 +135,31 @@ void XorRun(uint8_t* p, size_t n, uint8_t value) {
     for (; n > 0; --n, ++p) *p ^= value;
 }
 
+// Sets the block of rows rows of run pixels from index to value; true when one was different.
+// A column (a vertical line's block) is stepped through directly.
+bool CopyBlock(size_t index, size_t run, size_t rows, uint8_t value) {
+    uint8_t* p = Display.Pixels.data() + index;
+    const auto width = static_cast<size_t>(Display.Width);
+    if (run == 1) {
+        uint8_t differ = 0;
+        for (size_t r = 0; r < rows; ++r, p += width) {
+            differ |= *p ^ value;
+            *p = value;
+        }
+        return differ != 0;
+    }
+    bool changed = false;
+    for (size_t r = 0; r < rows; ++r, p += width) changed = CopyRun(p, run, value) || changed;
+    return changed;
+}
+
+// Inverts the bits of value in the block of rows rows of run pixels from index.
+void XorBlock(size_t index, size_t run, size_t rows, uint8_t value) {
+    uint8_t* p = Display.Pixels.data() + index;
+    const auto width = static_cast<size_t>(Display.Width);
+    for (size_t r = 0; r < rows; ++r, p += width) XorRun(p, run, value);
+}
+
 }  // namespace
 
 void OutlinePixels(const PointType* points, size_t count, bool closed, std::vector<size_t>& out) {
@@ -141,8 +167,11 @@ void OutlinePixels(const PointType* points, size_t count, bool closed, std::vect
     if (points == nullptr || count == 0) return;
     const Rect clip = ClipRect();
     if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
-    VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
-        for (size_t k = 0; k < run; ++k) out.push_back(index + k);
+    const auto width = static_cast<size_t>(Display.Width);
+    VisitOutline(points, count, closed, clip, [&](size_t index, size_t run, size_t rows) {
+        for (size_t r = 0; r < rows; ++r, index += width) {
+            for (size_t k = 0; k < run; ++k) out.push_back(index + k);
+        }
     });
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -158,19 +187,19 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
     bool changed = false;
     if (!exclusiveOr) {
         uint8_t differ = 0;
-        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
-            if (run == 1) {
+        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run, size_t rows) {
+            if (run == 1 && rows == 1) {
                 differ |= pixels[index] ^ value;
                 pixels[index] = value;
             } else {
-                differ |= CopyRun(pixels + index, run, value);
+                differ |= CopyBlock(index, run, rows, value);
             }
         });
         changed = differ != 0;
     } else if ((closed ? count : count - 1) == 1) {
         // One line visits no pixel twice, so each can be inverted as it comes.
-        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run) {
-            XorRun(pixels + index, run, value);
+        VisitOutline(points, count, closed, clip, [&](size_t index, size_t run, size_t rows) {
+            XorBlock(index, run, rows, value);
             changed = true;
         });
     } else {
