@@ -1,6 +1,5 @@
 #include "screen/textdriver.h"
 
-#include <algorithm>
 #include <array>
 #include <iostream>
 #include <span>
@@ -156,12 +155,23 @@ platform::BitCell TextCell(int16_t x, int16_t y, char code) {
     return {x, y, Glyph(static_cast<uint8_t>(code)).data()};
 }
 
+// The cells as the kernel puts them; false when they are more than one run holds or one of
+// them is a line end, which a write takes as such.
+bool CellRun(std::span<const CellChar> cells, std::span<platform::BitCell> drawn) {
+    if (cells.size() > drawn.size()) return false;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const CellChar& c = cells[k];
+        if (c.Code == CarriageReturn || c.Code == LineFeed) return false;
+        drawn[k] = TextCell(CellLeft(c.Column), CellTop(c.Row), c.Code);
+    }
+    return true;
+}
+
 }  // namespace
 
 void WriteCells(std::span<const CellChar> cells) {
-    const bool lineEnds = std::ranges::any_of(
-        cells, [](const CellChar& c) { return c.Code == CarriageReturn || c.Code == LineFeed; });
-    if (cells.empty() || lineEnds || !WritesDirectly() || !Driver.Buffer.Empty()) {
+    std::array<platform::BitCell, DriverBufferSize> drawn;
+    if (cells.empty() || !WritesDirectly() || !Driver.Buffer.Empty() || !CellRun(cells, drawn)) {
         for (const CellChar& c : cells) {
             GotoCell(c.Column, c.Row);
             Write(std::string_view(&c.Code, 1));
@@ -172,15 +182,7 @@ void WriteCells(std::span<const CellChar> cells) {
     // then draws its cell in the same colours and leaves the cursor just after it.
     GotoCell(cells.front().Column, cells.front().Row);
     SetTextDrawing();
-    std::array<platform::BitCell, DriverBufferSize> drawn;
-    for (size_t first = 0; first < cells.size(); first += drawn.size()) {
-        const size_t count = std::min(drawn.size(), cells.size() - first);
-        for (size_t k = 0; k < count; ++k) {
-            const CellChar& c = cells[first + k];
-            drawn[k] = TextCell(CellLeft(c.Column), CellTop(c.Row), c.Code);
-        }
-        PutCells({drawn.data(), count});
-    }
+    PutCells({drawn.data(), cells.size()});
     const CellChar& last = cells.back();
     Cells.CursorColumn = static_cast<uint8_t>(last.Column + 1);
     Cells.CursorRow = last.Row;

@@ -133,6 +133,7 @@ TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
         {"past the window's edges", {{10, 1, 'c'}, {11, 2, 'd'}, {1, 5, 'e'}, {0, 0, 'f'}}},
         {"line ends", {{2, 2, 'g'}, {3, 3, '\r'}, {4, 4, '\n'}}},
         {"characters waiting", {{5, 2, 'h'}, {6, 2, ' '}}, false, "xy"},
+        {"more than a write's buffer", std::vector<CellChar>(DriverBufferSize + 2, {4, 3, 'i'})},
     };
     struct State {
         std::vector<uint8_t> Pixels;
