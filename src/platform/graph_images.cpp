@@ -3,8 +3,9 @@
 // Layout: width - 1 and height - 1 as little-endian 16-bit words, then for each pixel row and
 // each bit plane (lowest first) ceil(width / 8) bytes, the leftmost pixel in the top bit.
 //
-// The last few images got are kept beside the pixels they stand for: a background saved and
-// put back unchanged (a window's, a token's) is restored by copying rows.
+// The images got lately are kept beside the pixels they stand for: a background saved and put
+// back unchanged (a window's, a token's) is restored by copying rows, and a rectangle got
+// again over the same pixels (the die's window at a player's corner) gives the kept bytes.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -191,13 +192,21 @@ void CopyMasked(const uint8_t* from, uint8_t* to, size_t count, uint8_t mask) {
         for (; i < count; ++i) to[i] = from[i] & mask;
 }
 
+// Larger images (rare, whole-screen windows) are not kept, to bound the memory kept.
+constexpr size_t MaxKeptPixels = 32768;
+
 // Keeps the image just got, with its pixels as PutImage would give them back: bits beyond the
 // mode's planes cleared, colour 0 off the screen.
 void RememberImage(std::span<const uint8_t> image, int left, int top, int width, int height) {
-    graph::SavedImage& saved = Kernel.Saved[Kernel.NextSaved];
-    Kernel.NextSaved = (Kernel.NextSaved + 1) % Kernel.Saved.size();
+    if (static_cast<size_t>(width) * height > MaxKeptPixels) return;
+    graph::SavedImage& saved = *std::min_element(
+        Kernel.Saved.begin(), Kernel.Saved.end(),
+        [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
+    saved.Used = ++Kernel.SavedUses;
     saved.Image.assign(image.begin(), image.end());
     saved.Planes = Display.Planes;
+    saved.Left = left;
+    saved.Top = top;
     // Never shrunk, so that images of different sizes taking turns do not clear it again.
     const size_t count = static_cast<size_t>(width) * height;
     if (saved.Pixels.size() < count) saved.Pixels.resize(count);
@@ -217,15 +226,54 @@ void RememberImage(std::span<const uint8_t> image, int left, int top, int width,
     }
 }
 
-// The image got lately whose bytes are the first `bytes` of bitmap, newest first; none if
-// there is none.
-const graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
-    const size_t count = Kernel.Saved.size();
-    for (size_t k = 1; k <= count; ++k) {
-        const graph::SavedImage& saved = Kernel.Saved[(Kernel.NextSaved + count - k) % count];
-        if (saved.Planes == Display.Planes && saved.Image.size() == bytes &&
-            std::memcmp(saved.Image.data(), bitmap.data(), bytes) == 0)
+// The image got lately whose bytes are the first `bytes` of bitmap; none if there is none.
+// Images of one size (a token's) are told apart by their first words before all is compared.
+graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
+    const size_t tail = bytes >= 16 ? bytes - 8 : 0;
+    const uint64_t head = bytes >= 16 ? Load8(bitmap.data()) : 0;
+    const uint64_t last = bytes >= 16 ? Load8(bitmap.data() + tail) : 0;
+    for (graph::SavedImage& saved : Kernel.Saved) {
+        if (saved.Planes != Display.Planes || saved.Image.size() != bytes) continue;
+        if (bytes >= 16 && (Load8(saved.Image.data()) != head || Load8(&saved.Image[tail]) != last))
+            continue;
+        if (std::memcmp(saved.Image.data(), bitmap.data(), bytes) == 0) {
+            saved.Used = ++Kernel.SavedUses;
             return &saved;
+        }
+    }
+    return nullptr;
+}
+
+// Whether count pixels of the screen, with the bits beyond the mode's planes cleared, are
+// those kept.
+bool SamePixels(const uint8_t* screen, const uint8_t* kept, size_t count, uint8_t mask) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        if ((Load8(screen + i) & (LowBits * mask)) != Load8(kept + i)) return false;
+    for (; i < count; ++i)
+        if ((screen[i] & mask) != kept[i]) return false;
+    return true;
+}
+
+// An image got lately from the same rectangle whose pixels are all still there, so that its
+// bytes are what GetImage would write again; none if there is none.
+graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t bytes) {
+    const uint8_t mask = static_cast<uint8_t>((1u << Display.Planes) - 1);
+    const int x0 = std::clamp(left, 0, Display.Width);
+    const int x1 = std::clamp(left + width, x0, Display.Width);
+    for (graph::SavedImage& saved : Kernel.Saved) {
+        if (saved.Planes != Display.Planes || saved.Left != left || saved.Top != top ||
+            saved.Image.size() != bytes || (saved.Image[0] | saved.Image[1] << 8) != width - 1)
+            continue;
+        bool same = true;
+        for (int r = std::max(0, -top); same && r < height && top + r < Display.Height; ++r) {
+            same = SamePixels(&graph::PixelAt(x0, top + r),
+                              saved.Pixels.data() + static_cast<size_t>(r) * width + (x0 - left),
+                              static_cast<size_t>(x1 - x0), mask);
+        }
+        if (!same) continue;
+        saved.Used = ++Kernel.SavedUses;
+        return &saved;
     }
     return nullptr;
 }
@@ -264,6 +312,10 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
         return;
     }
     const int left = Kernel.View.X1 + std::min(x1, x2), top = Kernel.View.Y1 + std::min(y1, y2);
+    if (const graph::SavedImage* saved = FindCurrent(left, top, width, height, bytes)) {
+        std::memcpy(bitmap.data(), saved->Image.data(), bytes);
+        return;
+    }
     bitmap[0] = static_cast<uint8_t>(width - 1);
     bitmap[1] = static_cast<uint8_t>((width - 1) >> 8);
     bitmap[2] = static_cast<uint8_t>(height - 1);

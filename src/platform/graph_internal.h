@@ -12,11 +12,14 @@
 namespace platform::graph {
 
 // An image got lately, with the pixels it stands for: putting the same bytes back in copy mode
-// copies these rows instead of joining the planes again.
+// copies these rows instead of joining the planes again, and getting the same rectangle over
+// the same pixels copies the bytes instead of splitting the planes again.
 struct SavedImage {
     std::vector<uint8_t> Image;   // the bytes GetImage wrote
     std::vector<uint8_t> Pixels;  // width x height pixels as the image gives them back
     int Planes = 0;               // of the mode it was got in
+    int Left = 0, Top = 0;        // where it was got, absolute
+    uint64_t Used = 0;            // when it was last got or put back
 };
 
 struct KernelState {
@@ -29,8 +32,8 @@ struct KernelState {
     uint16_t LineStyle = SolidLn, LinePattern = 0xFFFF, Thickness = NormWidth;
     int16_t WriteMode = CopyPut;
     uint16_t FillPattern = SolidFill, FillColour = 15;
-    std::array<SavedImage, 4> Saved;  // the last images got, reused in turn
-    size_t NextSaved = 0;
+    std::array<SavedImage, 32> Saved;  // the images got lately; the least lately used goes
+    uint64_t SavedUses = 0;
 };
 extern KernelState Kernel;
 

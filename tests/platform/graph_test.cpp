@@ -584,6 +584,15 @@ TEST_F(Graph, ImageBytesFollowThePixels) {
         std::vector<uint8_t> image(ImageSize(c.x1, c.y1, c.x2, c.y2));
         GetImage(c.x1, c.y1, c.x2, c.y2, image);
         ASSERT_EQ(image, PlainImage(c.x1, c.y1, c.x2, c.y2));
+        // Got again, unchanged and with one pixel changed.
+        for (int round = 0; round < 2; ++round) {
+            std::vector<uint8_t> again(image.size(), 0xA5);
+            GetImage(c.x1, c.y1, c.x2, c.y2, again);
+            ASSERT_EQ(again, PlainImage(c.x1, c.y1, c.x2, c.y2));
+            const int x = std::clamp((c.x1 + c.x2) / 2, 0, Display.Width - 1);
+            const int y = std::clamp((c.y1 + c.y2) / 2, 0, Display.Height - 1);
+            Display.Pixels[y * Display.Width + x] ^= 1;
+        }
         // Put back at the screen's corner over a cleared screen, as got and with a byte changed.
         const int width = c.x2 - c.x1 + 1, height = c.y2 - c.y1 + 1;
         for (const bool changed : {false, true}) {
