@@ -248,6 +248,15 @@ graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
 // those kept.
 bool SamePixels(const uint8_t* screen, const uint8_t* kept, size_t count, uint8_t mask) {
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i masks = _mm_set1_epi8(static_cast<char>(mask));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(screen + i));
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(pixels, masks), was)) != 0xFFFF)
+            return false;
+    }
+#endif
     for (; i + 8 <= count; i += 8)
         if ((Load8(screen + i) & (LowBits * mask)) != Load8(kept + i)) return false;
     for (; i < count; ++i)
