@@ -181,7 +181,9 @@ struct Crossing {
 };
 struct ShapeRow {
     int Dy;
-    Crossing A, B;
+    bool Fixed;  // both crossings clear of half pixels: the span is From..To, relative
+    int From, To;
+    Crossing A, B;  // otherwise finished where the polygon stands
 };
 struct Shape {
     std::array<PointType, ShapeCorners> Corners;  // as drawn the first time
@@ -212,6 +214,24 @@ bool SameShape(const Shape& s, const PointType* points, size_t count) {
     return true;
 }
 
+// A crossing a clear distance from every half pixel rounds the same way wherever the polygon
+// stands: whole numbers of a screen's size added to it are rounded off by far less than the
+// distance. Crossings nearer a half (where the exact crossing is a half pixel) are finished
+// where the polygon stands, as FillInterior finishes them.
+bool ClearOfHalves(double x) {
+    return std::abs(x - std::floor(x) - 0.5) > 1e-6;
+}
+
+// The row's span relative to the first corner, when both crossings are clear of half pixels.
+ShapeRow FixedRow(int dy, const Crossing& a, const Crossing& b) {
+    ShapeRow row{dy, ClearOfHalves(a.Step) && ClearOfHalves(b.Step), 0, 0, a, b};
+    row.From = std::min(a.X + static_cast<int>(std::ceil(a.Step - 0.5)),
+                        b.X + static_cast<int>(std::ceil(b.Step - 0.5)));
+    row.To = std::max(a.X + static_cast<int>(std::floor(a.Step + 0.5)),
+                      b.X + static_cast<int>(std::floor(b.Step + 0.5)));
+    return row;
+}
+
 // The rows' crossings of the polygon, relative to its first corner, when every row crosses
 // exactly two edges (or none); false otherwise.
 bool FindRows(const PointType* points, size_t count, Shape& s) {
@@ -230,7 +250,7 @@ bool FindRows(const PointType* points, size_t count, Shape& s) {
             found[crossed++] = {a.X - points[0].X, t * (b.X - a.X)};
         }
         if (crossed == 1) return false;
-        if (crossed == 2) s.Rows[s.RowCount++] = {y, found[0], found[1]};
+        if (crossed == 2) s.Rows[s.RowCount++] = FixedRow(y, found[0], found[1]);
     }
     return true;
 }
@@ -289,11 +309,18 @@ void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
     for (size_t i = 0; i < s.RowCount; ++i) {
         const ShapeRow& row = s.Rows[i];
         const int y = y0 + row.Dy;
-        const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
-        const double from = std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1));
-        const double to = std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2));
-        if (from > to) continue;
-        const int x1 = static_cast<int>(from), x2 = static_cast<int>(to);
+        int x1 = 0, x2 = 0;
+        if (row.Fixed) {
+            x1 = std::max(x0 + row.From, clip.X1);
+            x2 = std::min(x0 + row.To, clip.X2);
+        } else {
+            const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
+            x1 = static_cast<int>(
+                std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1)));
+            x2 = static_cast<int>(
+                std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2)));
+        }
+        if (x1 > x2) continue;
         if (FillRow(x1, x2, y, patterns[y & 7])) {
             changed = {std::min(changed.X1, x1), std::min(changed.Y1, y), std::max(changed.X2, x2),
                        std::max(changed.Y2, y)};
