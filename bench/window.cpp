@@ -8,6 +8,7 @@
 // demo. Start-up is run nine times (median and minimum reported), the CPU measurements once.
 // RUBAVEC_WINDOW_CMD: the game's command line (default: the built game, started in data/);
 // BENCH_IDLE_SECONDS: how long the idle CPU is measured (default 10).
+#include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -16,12 +17,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,8 +112,8 @@ struct Capture {
 };
 Capture Captured;
 
-// True when the window shows anything but black.
-bool Drawn(Display* display, Window window) {
+// True when the window's picture, read from the display, shows anything but black.
+bool DrawnOnDisplay(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
         !Captured.Grab(display, window, attributes))
@@ -122,6 +126,81 @@ bool Drawn(Display* display, Window window) {
             if (row[x] & 0xFFFFFF) return true;
     }
     return false;
+}
+
+// Xvfb's screen as the file it keeps it in (-fbdir; window_bench.sh names it in
+// BENCH_XVFB_SCREEN), read in place: looking at a window there asks the display for nothing,
+// while reading its picture through the display would keep the display busy copying it for
+// every look and delay the very programs being measured (more, the larger their windows).
+struct ScreenFile {
+    const uint8_t* Pixels = nullptr;  // 32-bit pixels, LSB first
+    uint32_t Width = 0, Height = 0, Pitch = 0;
+
+    bool Open(const char* path) {
+        const int fd = open(path, O_RDONLY);
+        struct stat status = {};
+        if (fd < 0 || fstat(fd, &status) != 0 || status.st_size < long(sizeof(XWDFileHeader))) {
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        void* map = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        close(fd);
+        if (map == MAP_FAILED) return false;
+        const auto* bytes = static_cast<const uint8_t*>(map);
+        // The header's fields are 32-bit, most significant byte first.
+        const auto field = [bytes](int index) {
+            const uint8_t* at = bytes + 4 * index;
+            return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+        };
+        const uint32_t headerSize = field(0), bitsPerPixel = field(11), byteOrder = field(7);
+        Width = field(4);
+        Height = field(5);
+        Pitch = field(12);
+        const size_t start = headerSize + size_t(field(19)) * sz_XWDColor;
+        if (bitsPerPixel != 32 || byteOrder != LSBFirst ||
+            start + size_t(Pitch) * Height > size_t(status.st_size))
+            return false;
+        Pixels = bytes + start;
+        return true;
+    }
+};
+ScreenFile XvfbScreen;
+
+// Where a top-level window is on the screen, asked once for each window that was mapped.
+struct Placed {
+    Window Id = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+Placed Place;
+
+bool DrawnOnScreenFile(Display* display, Window window) {
+    if (Place.Id != window) {
+        XWindowAttributes attributes;
+        Window child;
+        if (!XGetWindowAttributes(display, window, &attributes) ||
+            attributes.map_state != IsViewable ||
+            !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &Place.X,
+                                   &Place.Y, &child))
+            return false;
+        Place.Id = window;
+        Place.Width = attributes.width;
+        Place.Height = attributes.height;
+    }
+    const int x0 = std::max(Place.X, 0), y0 = std::max(Place.Y, 0);
+    const int x1 = std::min<int>(Place.X + Place.Width, XvfbScreen.Width);
+    const int y1 = std::min<int>(Place.Y + Place.Height, XvfbScreen.Height);
+    for (int y = y0; y < y1; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(XvfbScreen.Pixels + size_t(XvfbScreen.Pitch) * y);
+        for (int x = x0; x < x1; ++x)
+            if (row[x] & 0xFFFFFF) return true;
+    }
+    return false;
+}
+
+// True when the window shows anything but black.
+bool Drawn(Display* display, Window window) {
+    return XvfbScreen.Pixels ? DrawnOnScreenFile(display, window) : DrawnOnDisplay(display, window);
 }
 
 // Starts the program and waits (up to 10 s) until its window is mapped and shows something.
@@ -144,7 +223,9 @@ Run Launch(Display* display, const Program& program) {
             if (event.type == MapNotify) {
                 if (!window) run.MapMs = ms();
                 window = event.xmap.window;
+                Place.Id = 0;
             }
+            if (event.type == ConfigureNotify && event.xconfigure.window == window) Place.Id = 0;
         }
         if (window && Drawn(display, window)) {
             run.Shown = window;
@@ -210,8 +291,17 @@ void Stop(pid_t pid) {
 
 Display* OpenX(benchmark::State& state) {
     Display* display = XOpenDisplay(nullptr);
-    if (!display) state.SkipWithError("no X display (run bench/window_bench.sh)");
+    if (!display) {
+        state.SkipWithError("no X display (run bench/window_bench.sh)");
+        return nullptr;
+    }
     XSetErrorHandler(IgnoreXError);
+    // Xvfb draws the pointer into its screen: it is kept in the corner, outside the windows,
+    // so that it is not taken for a program's picture.
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, width - 1, height - 1);
+    XSync(display, False);
     return display;
 }
 
@@ -304,6 +394,10 @@ Program Demo(const Program& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* screen = std::getenv("BENCH_XVFB_SCREEN"); screen && !XvfbScreen.Open(screen)) {
+        std::fprintf(stderr, "bench_window: cannot read the screen file %s\n", screen);
+        return 1;
+    }
     static const std::vector<Program> programs = Programs();
     for (const Program& program : programs) {
         benchmark::RegisterBenchmark(("StartToFirstFrame/" + program.Name).c_str(),
