@@ -4,7 +4,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/sdl/bus.h"
 #include "platform/sdl/compose.h"
 #include "platform/sdl/icon.h"
 #include "platform/sdl/keymap.h"
@@ -171,39 +170,11 @@ uint32_t SdlBackend::Ticks() {
         duration_cast<milliseconds>(steady_clock::now() - started_).count());
 }
 
-bool IsExecutable(const std::string& path) {
-    return access(path.c_str(), X_OK) == 0;
-}
-
-// SDL asks the desktop's session bus to keep the screen saver off. When the environment names
-// no bus and there is none at the standard place, libdbus would fork and run dbus-launch to
-// start one for the display; where dbus-launch is not installed that can only fail, a few
-// milliseconds later. The bus is then named as disabled, for this process alone.
-void SkipHopelessBusLaunch() {
-    const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (named && *named) return;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat bus = {};
-    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
-        S_ISSOCK(bus.st_mode))
-        return;
-    if (IsExecutable("/usr/bin/dbus-launch")) return;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t end = rest.find(':');
-        const std::string_view folder = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (!folder.empty() && IsExecutable(std::string(folder) + "/dbus-launch")) return;
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
-
 // Starts SDL's video on a desktop the environment names: X11 or Wayland. SDL alone would fall
 // back to an invisible off-screen window when there is none, and the program would run blind.
 bool SdlBackend::StartVideo() {
     sdl::UseGameComposeTable();
-    SkipHopelessBusLaunch();
+    sdl::SkipHopelessBusLaunch();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
