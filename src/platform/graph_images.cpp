@@ -192,30 +192,35 @@ void CopyMasked(const uint8_t* from, uint8_t* to, size_t count, uint8_t mask) {
         for (; i < count; ++i) to[i] = from[i] & mask;
 }
 
-// Larger images (rare, whole-screen windows) are not kept, to bound the memory kept.
-constexpr size_t MaxKeptPixels = 32768;
+// The bytes and pixels of the images kept, in blocks of fixed size, so that keeping images takes
+// nothing from the heap; larger images (whole-screen windows, rare) are not kept.
+constexpr size_t MaxKeptBytes = 8192, MaxKeptPixels = 16384;
+struct KeptBlock {
+    std::array<uint8_t, MaxKeptBytes> Image;
+    std::array<uint8_t, MaxKeptPixels> Pixels;
+};
+std::array<KeptBlock, graph::SavedImages> Kept;
+
+KeptBlock& BlockOf(const graph::SavedImage& saved) {
+    return Kept[static_cast<size_t>(&saved - Kernel.Saved.data())];
+}
 
 // Keeps the image just got, with its pixels as PutImage would give them back: bits beyond the
 // mode's planes cleared, colour 0 off the screen.
 void RememberImage(std::span<const uint8_t> image, int left, int top, int width, int height) {
-    if (static_cast<size_t>(width) * height > MaxKeptPixels) return;
+    if (image.size() > MaxKeptBytes || static_cast<size_t>(width) * height > MaxKeptPixels) return;
     graph::SavedImage& saved = *std::min_element(
         Kernel.Saved.begin(), Kernel.Saved.end(),
         [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
-    saved.Used = ++Kernel.SavedUses;
-    saved.Image.assign(image.begin(), image.end());
-    saved.Planes = Display.Planes;
-    saved.Left = left;
-    saved.Top = top;
-    // Never shrunk, so that images of different sizes taking turns do not clear it again.
-    const size_t count = static_cast<size_t>(width) * height;
-    if (saved.Pixels.size() < count) saved.Pixels.resize(count);
+    saved = {image.size(), Display.Planes, left, top, ++Kernel.SavedUses};
+    KeptBlock& block = BlockOf(saved);
+    std::memcpy(block.Image.data(), image.data(), image.size());
     const uint8_t mask = static_cast<uint8_t>((1u << Display.Planes) - 1);
     const int x0 = std::clamp(left, 0, Display.Width);
     const int x1 = std::clamp(left + width, x0, Display.Width);
     const bool whole = x0 == left && x1 == left + width;
     for (int r = 0; r < height; ++r) {
-        uint8_t* out = saved.Pixels.data() + static_cast<size_t>(r) * width;
+        uint8_t* out = block.Pixels.data() + static_cast<size_t>(r) * width;
         const int y = top + r;
         if (y < 0 || y >= Display.Height) {
             std::fill(out, out + width, 0);
@@ -233,10 +238,10 @@ graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
     const uint64_t head = bytes >= 16 ? Load8(bitmap.data()) : 0;
     const uint64_t last = bytes >= 16 ? Load8(bitmap.data() + tail) : 0;
     for (graph::SavedImage& saved : Kernel.Saved) {
-        if (saved.Planes != Display.Planes || saved.Image.size() != bytes) continue;
-        if (bytes >= 16 && (Load8(saved.Image.data()) != head || Load8(&saved.Image[tail]) != last))
-            continue;
-        if (std::memcmp(saved.Image.data(), bitmap.data(), bytes) == 0) {
+        if (saved.Bytes != bytes || saved.Planes != Display.Planes) continue;
+        const uint8_t* image = BlockOf(saved).Image.data();
+        if (bytes >= 16 && (Load8(image) != head || Load8(image + tail) != last)) continue;
+        if (std::memcmp(image, bitmap.data(), bytes) == 0) {
             saved.Used = ++Kernel.SavedUses;
             return &saved;
         }
@@ -271,13 +276,15 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
     const int x0 = std::clamp(left, 0, Display.Width);
     const int x1 = std::clamp(left + width, x0, Display.Width);
     for (graph::SavedImage& saved : Kernel.Saved) {
-        if (saved.Planes != Display.Planes || saved.Left != left || saved.Top != top ||
-            saved.Image.size() != bytes || (saved.Image[0] | saved.Image[1] << 8) != width - 1)
+        if (saved.Bytes != bytes || saved.Planes != Display.Planes || saved.Left != left ||
+            saved.Top != top)
             continue;
+        const KeptBlock& block = BlockOf(saved);
+        if ((block.Image[0] | block.Image[1] << 8) != width - 1) continue;
         bool same = true;
         for (int r = std::max(0, -top); same && r < height && top + r < Display.Height; ++r) {
             same = SamePixels(&graph::PixelAt(x0, top + r),
-                              saved.Pixels.data() + static_cast<size_t>(r) * width + (x0 - left),
+                              block.Pixels.data() + static_cast<size_t>(r) * width + (x0 - left),
                               static_cast<size_t>(x1 - x0), mask);
         }
         if (!same) continue;
@@ -294,7 +301,7 @@ bool CopySavedRows(const graph::SavedImage& saved, int width, int left, int top,
     bool changed = false;
     const size_t count = static_cast<size_t>(c1 - c0 + 1);
     for (int r = r0; r <= r1 && c0 <= c1; ++r) {
-        const uint8_t* from = saved.Pixels.data() + static_cast<size_t>(r) * width + c0;
+        const uint8_t* from = BlockOf(saved).Pixels.data() + static_cast<size_t>(r) * width + c0;
         uint8_t* to = &graph::PixelAt(left + c0, top + r);
         if (!changed) changed = std::memcmp(to, from, count) != 0;
         std::memcpy(to, from, count);
@@ -322,7 +329,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     }
     const int left = Kernel.View.X1 + std::min(x1, x2), top = Kernel.View.Y1 + std::min(y1, y2);
     if (const graph::SavedImage* saved = FindCurrent(left, top, width, height, bytes)) {
-        std::memcpy(bitmap.data(), saved->Image.data(), bytes);
+        std::memcpy(bitmap.data(), BlockOf(*saved).Image.data(), bytes);
         return;
     }
     bitmap[0] = static_cast<uint8_t>(width - 1);

@@ -5,22 +5,22 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "platform/graph.h"
 
 namespace platform::graph {
 
-// An image got lately, with the pixels it stands for: putting the same bytes back in copy mode
-// copies these rows instead of joining the planes again, and getting the same rectangle over
-// the same pixels copies the bytes instead of splitting the planes again.
+// An image got lately, kept with the pixels it stands for (both in fixed blocks of the image
+// routines): putting the same bytes back in copy mode copies these rows instead of joining the
+// planes again, and getting the same rectangle over the same pixels copies the bytes instead
+// of splitting the planes again.
 struct SavedImage {
-    std::vector<uint8_t> Image;   // the bytes GetImage wrote
-    std::vector<uint8_t> Pixels;  // width x height pixels as the image gives them back
-    int Planes = 0;               // of the mode it was got in
-    int Left = 0, Top = 0;        // where it was got, absolute
-    uint64_t Used = 0;            // when it was last got or put back
+    size_t Bytes = 0;       // of the image; 0: the slot is free
+    int Planes = 0;         // of the mode it was got in
+    int Left = 0, Top = 0;  // where it was got, absolute
+    uint64_t Used = 0;      // when it was last got or put back
 };
+constexpr size_t SavedImages = 32;
 
 struct KernelState {
     const Adapter* Current = nullptr;  // adapter of the last successful InitGraph
@@ -32,7 +32,7 @@ struct KernelState {
     uint16_t LineStyle = SolidLn, LinePattern = 0xFFFF, Thickness = NormWidth;
     int16_t WriteMode = CopyPut;
     uint16_t FillPattern = SolidFill, FillColour = 15;
-    std::array<SavedImage, 32> Saved;  // the images got lately; the least lately used goes
+    std::array<SavedImage, SavedImages> Saved;  // the images got lately; the least lately used goes
     uint64_t SavedUses = 0;
 };
 extern KernelState Kernel;

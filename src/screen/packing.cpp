@@ -65,6 +65,38 @@ size_t CopyLiterals(const uint8_t* in, size_t most, uint8_t* out, size_t limit) 
     return count;
 }
 
+// Decodes the codes of block into the length bytes of image. Runs and single bytes are
+// written eight at a time, so image has room for a word past its end; a code never writes
+// beyond the stated length, and what the codes do not reach is zero.
+void Decode(std::span<const uint8_t> block, uint8_t* image, size_t length) {
+    const uint8_t* in = block.data();
+    const size_t end = block.size();
+    size_t out = 0;
+    for (size_t i = HeaderBytes; i < end && out < length;) {
+        if (in[i] != RunEscape) {
+            size_t count = 1;
+            if (i + 8 <= end) {  // up to eight single bytes before the next code
+                const uint64_t word = Load8(in + i);
+                const uint64_t marks = ZeroBytes(word ^ Escapes);
+                count = std::min(marks != 0 ? FirstMarked(marks) : 8, length - out);
+                Store8(image + out, word);
+            } else {
+                image[out] = in[i];
+            }
+            out += count;
+            i += count;
+            continue;
+        }
+        if (i + 2 >= end) break;  // a code cut off at the end
+        const size_t run = std::min<size_t>(in[i + 1], length - out);
+        const uint64_t eight = LowBits * in[i + 2];
+        for (size_t k = 0; k < run; k += 8) Store8(image + out + k, eight);
+        out += run;
+        i += 3;
+    }
+    std::fill(image + out, image + length, 0);
+}
+
 }  // namespace
 
 bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
@@ -108,47 +140,21 @@ bool PackImage(std::vector<uint8_t>& image) {
     return true;
 }
 
-std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block, std::vector<uint8_t>& work) {
+std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block,
+                                     std::span<uint8_t, UnpackRoom> work) {
     if (block.size() < HeaderBytes) return {};
     const size_t length = block[0] | (block[1] << 8);
-    // Runs and single bytes are written eight at a time, so work has room for a word past the
-    // image's end; a code never writes beyond the stated length.
-    if (work.size() < length + 8) work.resize(length + 8);
-    uint8_t* image = work.data();
-    const uint8_t* in = block.data();
-    const size_t end = block.size();
-    size_t out = 0;
-    for (size_t i = HeaderBytes; i < end && out < length;) {
-        if (in[i] != RunEscape) {
-            size_t count = 1;
-            if (i + 8 <= end) {  // up to eight single bytes before the next code
-                const uint64_t word = Load8(in + i);
-                const uint64_t marks = ZeroBytes(word ^ Escapes);
-                count = std::min(marks != 0 ? FirstMarked(marks) : 8, length - out);
-                Store8(image + out, word);
-            } else {
-                image[out] = in[i];
-            }
-            out += count;
-            i += count;
-            continue;
-        }
-        if (i + 2 >= end) break;  // a code cut off at the end
-        const size_t run = std::min<size_t>(in[i + 1], length - out);
-        const uint64_t eight = LowBits * in[i + 2];
-        for (size_t k = 0; k < run; k += 8) Store8(image + out + k, eight);
-        out += run;
-        i += 3;
-    }
-    std::fill(image + out, image + length, 0);
-    return {image, length};
+    Decode(block, work.data(), length);
+    return work.first(length);
 }
 
 std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block) {
-    std::vector<uint8_t> work;
-    const std::span<const uint8_t> image = UnpackImage(block, work);
-    work.resize(image.size());
-    return work;
+    if (block.size() < HeaderBytes) return {};
+    const size_t length = block[0] | (block[1] << 8);
+    std::vector<uint8_t> image(length + 8);
+    Decode(block, image.data(), length);
+    image.resize(length);
+    return image;
 }
 
 }  // namespace screen

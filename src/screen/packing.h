@@ -18,8 +18,10 @@ bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed);
 // The unpacked image of a packed block; a malformed block decodes as far as it goes, never
 // beyond its stated length (the rest stays zero).
 std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block);
-// The same decoded into work, which is grown as needed and kept for the next block: the
-// image is the span returned.
-std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block, std::vector<uint8_t>& work);
+// The same decoded into a work block with room for the longest image and a word: the image is
+// the span returned.
+constexpr size_t UnpackRoom = 0x10000 + 8;
+std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block,
+                                     std::span<uint8_t, UnpackRoom> work);
 
 }  // namespace screen

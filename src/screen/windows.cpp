@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iostream>
 #include <span>
 #include <string>
@@ -27,18 +28,23 @@ void SetWindowArea(const WindowRecord& w) {
         SetTextWindow(w.Left, w.Top, w.Right, w.Bottom);
 }
 
-// Work blocks for the images of the bands, reused from window to window: a band is got into
-// one and packed from it, and unpacked into the other when the window closes. Until the next
-// band is got, the first still holds the last band of BandWindow, which thus needs no
-// unpacking if that window closes first.
-std::vector<uint8_t> SavedBand, RestoredBand;
+// Work blocks for the images of the bands, of fixed size so that opening and closing windows
+// takes nothing from the heap but the packed blocks: a band is got into one and packed from
+// it, and unpacked into the other when the window closes. Until the next band is got, the
+// first still holds the last band of BandWindow, which thus needs no unpacking if that window
+// closes first.
+std::array<uint8_t, 0x10000> SavedBand;
+size_t SavedBandSize = 0;
+std::array<uint8_t, UnpackRoom> RestoredBand;
 const WindowRecord* BandWindow = nullptr;
 
-// The last bands packed, with the images they came from: a window opened again over the same
-// screen (the die's, at a player's corner) takes a copy of the packed block of an equal image
-// instead of packing it again.
+// The last bands packed, of images up to MaxPackedBand bytes, with the images they came from
+// (in fixed blocks too): a window opened again over the same screen (the die's, at a player's
+// corner) takes a copy of the packed block of an equal image instead of packing it again.
+constexpr size_t MaxPackedBand = 8192;
 struct PackedBand {
-    std::vector<uint8_t> Image, Packed;
+    size_t ImageSize = 0, PackedSize = 0;  // 0: none kept
+    std::array<uint8_t, MaxPackedBand> Image, Packed;
 };
 std::array<PackedBand, 8> PackedBands;
 size_t NextPackedBand = 0;
@@ -48,16 +54,21 @@ bool PackBand(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
     for (size_t k = 1; k <= PackedBands.size(); ++k) {
         const size_t at = (NextPackedBand + PackedBands.size() - k) % PackedBands.size();
         const PackedBand& band = PackedBands[at];
-        if (std::equal(image.begin(), image.end(), band.Image.begin(), band.Image.end())) {
-            packed = band.Packed;
+        if (band.ImageSize == image.size() &&
+            std::memcmp(band.Image.data(), image.data(), image.size()) == 0) {
+            packed.assign(band.Packed.data(), band.Packed.data() + band.PackedSize);
             return true;
         }
     }
     if (!PackImage(image, packed)) return false;
-    PackedBand& band = PackedBands[NextPackedBand];
-    NextPackedBand = (NextPackedBand + 1) % PackedBands.size();
-    band.Image.assign(image.begin(), image.end());
-    band.Packed = packed;
+    if (image.size() <= MaxPackedBand) {
+        PackedBand& band = PackedBands[NextPackedBand];
+        NextPackedBand = (NextPackedBand + 1) % PackedBands.size();
+        band.ImageSize = image.size();
+        band.PackedSize = packed.size();
+        std::memcpy(band.Image.data(), image.data(), image.size());
+        std::memcpy(band.Packed.data(), packed.data(), packed.size());
+    }
     return true;
 }
 
@@ -80,11 +91,11 @@ void SaveBackground(WindowRecord& w) {
         if (size == 0) break;  // not even one row fits an image
         BackgroundPiece piece;
         piece.FirstRow = start;
-        SavedBand.resize(size);  // wholly written by GetImage
-        platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end),
-                           SavedBand);
-        piece.Packed = PackBand(SavedBand, piece.Image);
-        if (!piece.Packed) piece.Image = SavedBand;
+        SavedBandSize = size;
+        const std::span<uint8_t> band(SavedBand.data(), size);
+        platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end), band);
+        piece.Packed = PackBand(band, piece.Image);
+        if (!piece.Packed) piece.Image.assign(band.begin(), band.end());
         w.Pieces.push_back(std::move(piece));
         BandWindow = &w;
         if (end == bottom) break;
@@ -99,7 +110,7 @@ void RestoreBackground(const WindowRecord& w) {
         if (!piece.Packed)
             platform::PutImage(x, y, piece.Image, platform::CopyPut);
         else if (&w == BandWindow && &piece == &w.Pieces.back())
-            platform::PutImage(x, y, SavedBand, platform::CopyPut);
+            platform::PutImage(x, y, std::span(SavedBand.data(), SavedBandSize), platform::CopyPut);
         else
             platform::PutImage(x, y, UnpackImage(piece.Image, RestoredBand), platform::CopyPut);
     }
@@ -123,7 +134,7 @@ void ReleaseWindows() {
     while (Windows.WindowStack) Windows.WindowStack = std::move(Windows.WindowStack->Below);
     Windows = WindowState{};
     BandWindow = nullptr;
-    PackedBands = {};
+    for (PackedBand& band : PackedBands) band.ImageSize = 0;
     NextPackedBand = 0;
 }
 
