@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,9 +433,16 @@ void SdlBackend::StartClearing() {
         std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, MaxClearingThreads);
     // Whole pages for each part, so that no two threads fault in the same page.
     const size_t part = (bytes / parts + 4095) / 4096 * 4096;
+    // A picture that fills the window leaves no bars: its first frame writes every pixel, so
+    // the pages need only be made present (which the kernel does without a fault for each).
+    const Rect picture = sdl::PictureRect(frame_->Width, frame_->Height, surface->w, surface->h);
+    const bool bars = picture.W != surface->w || picture.H != surface->h;
     for (size_t start = 0; start < bytes; start += part) {
         const size_t length = std::min(part, bytes - start);
-        clearing_.emplace_back([pixels, start, length] { std::memset(pixels + start, 0, length); });
+        clearing_.emplace_back([pixels, start, length, bars] {
+            if (!bars && madvise(pixels + start, length, MADV_POPULATE_WRITE) == 0) return;
+            std::memset(pixels + start, 0, length);
+        });
     }
     clearBars_ = false;
 }
