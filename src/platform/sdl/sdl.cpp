@@ -100,7 +100,6 @@ class SdlBackend final : public Backend {
     void ReportNoDisplay();
     int WindowScale(const Framebuffer& framebuffer);
     void KeepMinimumSize(const Framebuffer& framebuffer);
-    void ShowWindow();
     void HideCursor();
     bool Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
     std::chrono::steady_clock::time_point Emulated();
@@ -131,7 +130,6 @@ class SdlBackend final : public Backend {
     bool reportedScale_ = false;
     int minimumWidth_ = 0, minimumHeight_ = 0;  // the window's smallest size, once set
     bool cursorHidden_ = false;
-    bool shown_ = true;  // false while a new window waits for its first frame
     bool screenshotWritten_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -221,12 +219,6 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
         return true;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    // On X11 a window is shown with its first frame, so that it never appears empty and the
-    // display shows it once, with its picture; its surface and input method are made while
-    // it is hidden. A full screen takes its size when shown, so it is shown at once.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    shown_ = Settings.Fullscreen || !driver || std::strcmp(driver, "x11") != 0;
-    if (!shown_) flags |= SDL_WINDOW_HIDDEN;
     if (Settings.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Rubavec", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, shown * scale, flags);
@@ -335,16 +327,8 @@ void SdlBackend::Present(const Framebuffer& framebuffer) {
     } else {
         Draw(framebuffer);
     }
-    ShowWindow();
     KeepMinimumSize(framebuffer);
     HideCursor();
-}
-
-void SdlBackend::ShowWindow() {
-    if (shown_) return;
-    SDL_ShowWindow(window_);
-    shown_ = true;
-    pumpNeeded_ = true;
 }
 
 // The system pointer is hidden over the window once its first frame is shown: hiding it asks
@@ -417,7 +401,6 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     // target rectangle it is given, so it gets a copy.
     SDL_Rect place = rect;
     if (target != surface) SDL_BlitSurface(target, &rect, surface, &place);
-    ShowWindow();
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
@@ -479,7 +462,6 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-    ShowWindow();
     SDL_RenderPresent(renderer_);
 }
 
