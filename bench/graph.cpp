@@ -59,6 +59,21 @@ void WindowImageRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(WindowImageRoundTrip);
 
+// The die's window of 9 x 9 cells saved and put back over an unchanged screen, as a player's
+// corner sees it again and again: the kernel gives the image it kept, and puts it back by rows.
+void DieImageRoundTrip(benchmark::State& state) {
+    StartVga();
+    platform::SetFillStyle(platform::InterleaveFill, 9);
+    platform::Bar(0, 0, 639, 479);
+    std::vector<uint8_t> image(platform::ImageSize(64, 84, 135, 209));
+    for (auto _ : state) {
+        platform::GetImage(64, 84, 135, 209, image);
+        platform::PutImage(64, 84, image, platform::CopyPut);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(DieImageRoundTrip);
+
 void FloodFill150(benchmark::State& state) {
     StartVga();
     platform::SetColor(4);
