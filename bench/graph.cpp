@@ -45,32 +45,30 @@ void BoardCircle(benchmark::State& state) {
 }
 BENCHMARK(BoardCircle);
 
-// A window of 29 x 9 text cells saved and put back, as a dialogue does.
-void WindowImageRoundTrip(benchmark::State& state) {
+// A rectangle of a screen of one fill saved and put back in copy mode, again and again.
+void ImageRoundTrip(benchmark::State& state, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     StartVga();
     platform::SetFillStyle(platform::InterleaveFill, 9);
     platform::Bar(0, 0, 639, 479);
-    std::vector<uint8_t> image(platform::ImageSize(100, 100, 331, 225));
+    std::vector<uint8_t> image(platform::ImageSize(x1, y1, x2, y2));
     for (auto _ : state) {
-        platform::GetImage(100, 100, 331, 225, image);
-        platform::PutImage(100, 100, image, platform::CopyPut);
+        platform::GetImage(x1, y1, x2, y2, image);
+        platform::PutImage(x1, y1, image, platform::CopyPut);
         benchmark::ClobberMemory();
     }
 }
+
+// A window of 29 x 9 text cells, as a dialogue does: larger than the images the kernel keeps,
+// so its planes are split and joined each time.
+void WindowImageRoundTrip(benchmark::State& state) {
+    ImageRoundTrip(state, 100, 100, 331, 225);
+}
 BENCHMARK(WindowImageRoundTrip);
 
-// The die's window of 9 x 9 cells saved and put back over an unchanged screen, as a player's
-// corner sees it again and again: the kernel gives the image it kept, and puts it back by rows.
+// The die's window of 9 x 9 cells, as a player's corner sees it again and again: the kernel
+// gives back the image it kept of the unchanged screen and puts it back by rows.
 void DieImageRoundTrip(benchmark::State& state) {
-    StartVga();
-    platform::SetFillStyle(platform::InterleaveFill, 9);
-    platform::Bar(0, 0, 639, 479);
-    std::vector<uint8_t> image(platform::ImageSize(64, 84, 135, 209));
-    for (auto _ : state) {
-        platform::GetImage(64, 84, 135, 209, image);
-        platform::PutImage(64, 84, image, platform::CopyPut);
-        benchmark::ClobberMemory();
-    }
+    ImageRoundTrip(state, 64, 84, 135, 209);
 }
 BENCHMARK(DieImageRoundTrip);
 
