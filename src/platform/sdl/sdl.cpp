@@ -114,6 +114,7 @@ class SdlBackend final : public Backend {
     void Repaint(bool resized);
     void Draw(const Framebuffer& framebuffer);
     void DrawWithRenderer(const Framebuffer& framebuffer);
+    void UploadChanged(const Framebuffer& framebuffer, bool whole);
     bool SetColours(const SDL_PixelFormat* format);  // true when they changed
     void StartClearing();
     void FinishClearing();
@@ -439,20 +440,19 @@ void SdlBackend::FinishClearing() {
 void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     int texW = 0, texH = 0;
     if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &texW, &texH);
+    bool whole = false;
     if (!texture_ || texW != framebuffer.Width || texH != framebuffer.Height) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                               framebuffer.Width, framebuffer.Height);
         if (!texture_) return;
+        whole = true;
     }
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_XRGB8888);
-    (void)SetColours(format);
+    if (SetColours(format)) whole = true;
     SDL_FreeFormat(format);
-    row_.resize(framebuffer.Pixels.size());
-    for (size_t i = 0; i < framebuffer.Pixels.size(); ++i)
-        row_[i] = colours_[framebuffer.Pixels[i]];
-    SDL_UpdateTexture(texture_, nullptr, row_.data(), framebuffer.Width * 4);
+    UploadChanged(framebuffer, whole);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     picture_ = sdl::PictureRect(framebuffer.Width, framebuffer.Height, outW, outH);
@@ -463,6 +463,23 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
     SDL_RenderPresent(renderer_);
+}
+
+// The texture keeps the picture between frames: only what the kernel changed since the last
+// present is converted and sent, unless the texture or the colours are new.
+void SdlBackend::UploadChanged(const Framebuffer& framebuffer, bool whole) {
+    const PixelRect changed = whole ? PixelRect{0, 0, framebuffer.Width - 1, framebuffer.Height - 1}
+                                    : ChangedArea(framebuffer);
+    const int width = changed.X2 - changed.X1 + 1, height = changed.Y2 - changed.Y1 + 1;
+    if (width <= 0 || height <= 0) return;
+    row_.resize(static_cast<size_t>(width) * height);
+    uint32_t* out = row_.data();
+    for (int y = changed.Y1; y <= changed.Y2; ++y) {
+        const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
+        for (int x = changed.X1; x <= changed.X2; ++x) *out++ = colours_[in[x]];
+    }
+    const SDL_Rect rect{changed.X1, changed.Y1, width, height};
+    SDL_UpdateTexture(texture_, &rect, row_.data(), width * 4);
 }
 
 // A new size draws everything again; a window uncovered only needs its surface sent again.
