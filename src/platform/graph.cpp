@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
@@ -298,16 +299,22 @@ struct InkCell {
 };
 InkCell LastInk;
 
-// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel; lit is the
-// glyph's pixel value exclusive-or the background's. Returns whether the bar and the glyph
-// drawn one after the other would change a pixel: always when the glyph shows in a colour of
-// its own, otherwise only when a pixel was not background (only then are old pixels read).
-bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t back, uint64_t lit) {
+// Whether a cell shows its glyph in a colour of its own.
+bool ShowsInk(uint64_t head, uint64_t tail, uint64_t lit) {
+    return lit != 0 && (head | tail) != 0;
+}
+
+// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel, head and
+// tail its glyph's first and last eight rows; lit is the glyph's pixel value exclusive-or the
+// background's. Returns whether the bar and the glyph drawn one after the other would change a
+// pixel: always when the glyph shows in a colour of its own, otherwise only when a pixel was
+// not background (only then are old pixels read).
+bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t head, uint64_t tail, uint64_t back,
+                  uint64_t lit) {
     constexpr size_t Height = BitCellRows;
     static_assert(Height >= 8 && Height <= 16);
     const size_t width = static_cast<size_t>(Display.Width);
-    const uint64_t head = graph::Load8(rows), tail = graph::Load8(rows + Height - 8);
-    if (lit != 0 && (head | tail) != 0) {
+    if (ShowsInk(head, tail, lit)) {
         InkCell& ink = LastInk;
         if (ink.Head != head || ink.Tail != tail || ink.Back != back || ink.Lit != lit) {
             ink.Head = head, ink.Tail = tail, ink.Back = back, ink.Lit = lit;
@@ -331,6 +338,75 @@ bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t back, uint64_t lit
     return differ != 0;
 }
 
+// The text cells of the last PutBitCells, kept when all were wholly inside the clip rectangle
+// and no two of them overlap. While no pixel has changed since (graph::Marks), a cell put again
+// in its place with the same glyph rows, colours and clipping would write only the pixels it
+// finds there, so it is left as it is: the die's faces redraw nine cells, most as they were.
+constexpr size_t MaxDrawnCells = 16;
+struct DrawnCell {
+    int16_t X = 0, Y = 0;         // viewport-relative, as given
+    uint64_t Head = 0, Tail = 0;  // the glyph's first eight rows and its last eight
+};
+struct DrawnCells {
+    size_t Count = 0;    // 0: none kept
+    uint64_t Marks = 0;  // graph::Marks just after the call
+    uint64_t Back = 0, Lit = 0;
+    int ViewX = 0, ViewY = 0;
+    graph::Rect Clip;
+    std::array<DrawnCell, MaxDrawnCells> Cells;
+};
+DrawnCells LastDrawn;
+
+uint64_t HeadRows(const uint8_t* rows) {
+    return graph::Load8(rows);
+}
+uint64_t TailRows(const uint8_t* rows) {
+    return graph::Load8(rows + BitCellRows - 8);
+}
+
+// Whether no two of the cells overlap.
+bool Apart(std::span<const BitCell> cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        for (size_t j = i + 1; j < cells.size(); ++j) {
+            if (std::abs(cells[i].X - cells[j].X) < 8 &&
+                std::abs(cells[i].Y - cells[j].Y) < static_cast<int>(BitCellRows))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The cells the last call left on the screen as they would be drawn now: bit k for cell k, and
+// changed extended by those that show ink, as drawing them would. Only cells before the first
+// in a place of its own count, so that no cell drawn now covers them. samePlaces tells whether
+// every cell stands in the kept one's place.
+uint32_t StillDrawn(std::span<const BitCell> cells, uint64_t back, uint64_t lit,
+                    const graph::Rect& clip, graph::Rect& changed, bool& samePlaces) {
+    const DrawnCells& drawn = LastDrawn;
+    samePlaces = false;
+    if (drawn.Count != cells.size()) return 0;
+    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    const bool valid = drawn.Marks == graph::Marks && drawn.Back == back && drawn.Lit == lit &&
+                       drawn.ViewX == viewX && drawn.ViewY == viewY && drawn.Clip.X1 == clip.X1 &&
+                       drawn.Clip.Y1 == clip.Y1 && drawn.Clip.X2 == clip.X2 &&
+                       drawn.Clip.Y2 == clip.Y2;
+    uint32_t same = 0;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const BitCell& cell = cells[k];
+        const DrawnCell& kept = drawn.Cells[k];
+        if (cell.X != kept.X || cell.Y != kept.Y) return valid ? same : 0;
+        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
+        if (!valid || head != kept.Head || tail != kept.Tail) continue;
+        same |= uint32_t{1} << k;
+        if (ShowsInk(head, tail, lit)) {
+            const int left = viewX + cell.X, top = viewY + cell.Y;
+            graph::Extend(changed, left, top, left + 7, top + BitCellRows - 1);
+        }
+    }
+    samePlaces = true;
+    return same;
+}
+
 }  // namespace
 
 void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background) {
@@ -343,17 +419,35 @@ void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t backg
                             clip.Y2 - (Height - 1) - viewY};
     const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
     graph::Rect changed;  // by the whole cells, marked once at the end
-    for (const BitCell& cell : cells) {
+    bool samePlaces = false;
+    const uint32_t same = StillDrawn(cells, backWord, lit, clip, changed, samePlaces);
+    DrawnCells& drawn = LastDrawn;
+    const bool keep = cells.size() <= MaxDrawnCells;
+    bool allWhole = keep;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if ((same >> k) & 1) continue;
+        const BitCell& cell = cells[k];
         if (!graph::Inside(whole, cell.X, cell.Y)) {
             PutBitRows(cell.X, cell.Y, {cell.Rows, Height}, value, back, true);
+            allWhole = false;
             continue;
         }
         const int left = viewX + cell.X, top = viewY + cell.Y;
-        if (PutWholeCell(&graph::PixelAt(left, top), cell.Rows, backWord, lit))
+        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
+        if (keep) drawn.Cells[k] = {cell.X, cell.Y, head, tail};
+        if (PutWholeCell(&graph::PixelAt(left, top), cell.Rows, head, tail, backWord, lit))
             graph::Extend(changed, left, top, left + 7, top + Height - 1);
     }
     if (changed.X1 <= changed.X2)
         graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
+    const bool apart = allWhole && (samePlaces || Apart(cells));
+    drawn.Count = apart ? cells.size() : 0;
+    drawn.Marks = graph::Marks;
+    drawn.Back = backWord;
+    drawn.Lit = lit;
+    drawn.ViewX = viewX;
+    drawn.ViewY = viewY;
+    drawn.Clip = clip;
 }
 
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour) {

@@ -393,6 +393,107 @@ TEST(KernelChanges, BitCellsChangeWhatTheirBarsAndPixelsWould) {
     }
 }
 
+// Runs of cells put again and again, as the die's faces are: after every call the same pixels,
+// changed rectangle and dirty flag as the bars and pixels they stand for, whether the cells come
+// back in their places, move, change colours or clipping, overlap, or find a pixel changed.
+TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
+    const uint8_t blank[14] = {};
+    struct Step {
+        std::string Name;
+        std::vector<BitCell> Cells;
+        uint16_t Colour = 15, Background = 1;
+        ViewPortType View{40, 28, 300, 200, true};
+        std::function<void()> Before = [] {};
+    };
+    const auto face = [&](std::initializer_list<bool> pips) {
+        std::vector<BitCell> cells;
+        int k = 0;
+        for (const bool pip : pips) {
+            cells.push_back({static_cast<int16_t>(16 * (k / 3) + 8),
+                             static_cast<int16_t>(28 * (k % 3) + 14), pip ? Glyph : blank});
+            ++k;
+        }
+        return cells;
+    };
+    const auto five = face({1, 0, 1, 0, 1, 0, 1, 0, 1}), two = face({1, 0, 0, 0, 0, 0, 0, 0, 1});
+    const std::vector<Step> steps = {
+        {"a face", five},
+        {"the face again", five},
+        {"another face", two},
+        {"in other colours", two, 14, 2},
+        {"back in the first colours", two},
+        {"a pixel changed under a kept cell",
+         two,
+         15,
+         1,
+         {40, 28, 300, 200, true},
+         [] { PutPixel(9, 15, 4); }},
+        {"the viewport moved", two, 15, 1, {48, 42, 300, 200, true}},
+        {"clipped through a cell", two, 15, 1, {48, 42, 92, 200, true}},
+        {"one cell moved onto the next",
+         [&] {
+             std::vector<BitCell> cells = two;
+             cells[0].Y = 30;
+             return cells;
+         }()},
+        {"overlapping, twice", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
+        {"overlapping, again", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
+        {"the face", five},
+        {"a cell in a new place first, over a kept one",
+         [&] {
+             std::vector<BitCell> cells = five;
+             cells[0] = {12, 42, Glyph};
+             return cells;
+         }()},
+    };
+    // Every step's pixels, and its changed rectangle and dirty flag, put as cells or as bars and
+    // pixels (a cell that changed a pixel counts with its part inside the viewport).
+    struct Result {
+        std::vector<uint8_t> Pixels;
+        std::vector<int> Changes;
+    };
+    const auto run = [&](bool asCells) {
+        std::vector<Result> results;
+        StartGraphics(VGA);
+        Background();
+        for (const Step& step : steps) {
+            const ViewPortType& v = step.View;
+            SetViewPort(v.X1, v.Y1, v.X2, v.Y2, v.Clip);
+            step.Before();
+            MarkPresented(Display);
+            if (asCells) PutBitCells(step.Cells, step.Colour, step.Background);
+            PixelRect changed = Display.Changed;
+            for (const BitCell& cell : asCells ? std::vector<BitCell>{} : step.Cells) {
+                MarkPresented(Display);
+                SetFillStyle(SolidFill, step.Background);
+                Bar(cell.X, cell.Y, static_cast<int16_t>(cell.X + 7),
+                    static_cast<int16_t>(cell.Y + 13));
+                for (int16_t r = 0; r < 14; ++r)
+                    for (int16_t k = 0; k < 8; ++k)
+                        if ((cell.Rows[r] >> (7 - k)) & 1)
+                            PutPixel(static_cast<int16_t>(cell.X + k),
+                                     static_cast<int16_t>(cell.Y + r), step.Colour);
+                const int left = v.X1 + cell.X, top = v.Y1 + cell.Y;
+                if (Display.Dirty)
+                    graph::Extend(changed, std::max(left, int{v.X1}), std::max(top, int{v.Y1}),
+                                  std::min(left + 7, int{v.X2}), std::min(top + 13, int{v.Y2}));
+            }
+            results.push_back({Display.Pixels,
+                               {changed.X1, changed.Y1, changed.X2, changed.Y2,
+                                changed.X1 <= changed.X2, asCells ? Display.Dirty : -1}});
+        }
+        return results;
+    };
+    const std::vector<Result> cells = run(true), plain = run(false);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        EXPECT_TRUE(cells[k].Pixels == plain[k].Pixels) << steps[k].Name;
+        EXPECT_EQ(std::vector<int>(cells[k].Changes.begin(), cells[k].Changes.begin() + 5),
+                  std::vector<int>(plain[k].Changes.begin(), plain[k].Changes.begin() + 5))
+            << steps[k].Name;
+        EXPECT_EQ(cells[k].Changes[5], cells[k].Changes[4]) << steps[k].Name << ": dirty";
+    }
+}
+
 // Cells in a row, each put in a call of its own: a glyph again in other colours, and glyphs
 // that differ from the one before only in their first or last row, show their own pixels.
 TEST(KernelChanges, BitCellsRepeatedInOtherColoursOrRowsShowTheirOwn) {
