@@ -81,8 +81,39 @@ bool FillRow(int x1, int x2, int y, uint64_t pattern) {
     return differ != 0;
 }
 
+// The groups of a rectangle's rows: the first and last, and the masks of the pixels inside it
+// in each (one mask when they are the same group).
+struct RowGroups {
+    int First, Last;
+    uint64_t Head, Tail;
+};
+
+RowGroups GroupsOf(const Rect& r) {
+    RowGroups g{r.X1 & ~7, r.X2 & ~7, ~uint64_t{0} << (8 * (r.X1 & 7)),
+                ~uint64_t{0} >> (8 * (7 - (r.X2 & 7)))};
+    if (g.First == g.Last) g.Head &= g.Tail;
+    return g;
+}
+
+// Whether the pixel row at row already holds the pattern in the rectangle's columns.
+bool HoldsRow(const uint8_t* row, const RowGroups& g, uint64_t pattern) {
+    if (((graph::Load8(row + g.First) ^ pattern) & g.Head) != 0) return false;
+    if (g.First == g.Last) return true;
+    for (int x = g.First + 8; x < g.Last; x += 8)
+        if (graph::Load8(row + x) != pattern) return false;
+    return ((graph::Load8(row + g.Last) ^ pattern) & g.Tail) == 0;
+}
+
+// Puts the pattern into the rectangle's columns of the pixel row at row.
+void PutRow(uint8_t* row, const RowGroups& g, uint64_t pattern) {
+    PutMasked(row + g.First, pattern, g.Head);
+    if (g.First == g.Last) return;
+    for (int x = g.First + 8; x < g.Last; x += 8) graph::Store8(row + x, pattern);
+    PutMasked(row + g.Last, pattern, g.Tail);
+}
+
 // Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
-// changed. Every row starts and ends in the same groups with the same masks, found once.
+// changed. Rows are only compared until one differs, and from there on only written.
 bool FillRect(const Rect& r) {
     uint64_t patterns[8];
     PatternRows(patterns);
@@ -91,22 +122,24 @@ bool FillRect(const Rect& r) {
         for (int y = r.Y1; y <= r.Y2; ++y) changed |= FillRow(r.X1, r.X2, y, patterns[y & 7]);
         return changed;
     }
-    const int first = r.X1 & ~7, last = r.X2 & ~7;
-    uint64_t head = ~uint64_t{0} << (8 * (r.X1 & 7));              // X1 and the pixels after it
-    const uint64_t tail = ~uint64_t{0} >> (8 * (7 - (r.X2 & 7)));  // X2 and the pixels before
-    if (first == last) head &= tail;
-    uint64_t differ = 0;
+    const RowGroups g = GroupsOf(r);
     uint8_t* row = &graph::PixelAt(0, r.Y1);
-    for (int y = r.Y1; y <= r.Y2; ++y, row += Display.Width) {
-        const uint64_t pattern = patterns[y & 7];
-        differ |= PutMasked(row + first, pattern, head);
-        for (int x = first + 8; x < last; x += 8) {
-            differ |= graph::Load8(row + x) ^ pattern;
-            graph::Store8(row + x, pattern);
-        }
-        if (last != first) differ |= PutMasked(row + last, pattern, tail);
+    int y = r.Y1;
+    for (; y <= r.Y2 && HoldsRow(row, g, patterns[y & 7]); ++y) row += Display.Width;
+    if (y > r.Y2) return false;
+    // Long rows of a solid colour go as bytes.
+    const size_t count = static_cast<size_t>(r.X2 - r.X1 + 1);
+    const bool bytes =
+        count >= 32 && std::all_of(std::begin(patterns), std::end(patterns), [&](uint64_t p) {
+            return p == graph::LowBits * (patterns[0] & 0xFF);
+        });
+    for (; y <= r.Y2; ++y, row += Display.Width) {
+        if (bytes)
+            std::memset(row + r.X1, static_cast<int>(patterns[0] & 0xFF), count);
+        else
+            PutRow(row, g, patterns[y & 7]);
     }
-    return differ != 0;
+    return true;
 }
 
 void FillSpan(int x1, int x2, int y) {

@@ -146,6 +146,43 @@ TEST(KernelChanges, PresentingForgetsTheChangesAndOutsideWritesMeanTheWholeFrame
     EXPECT_EQ(whole.Y2, 479);
 }
 
+// A bar over rows of which the first already hold its pixels: every row filled, the pixels
+// beside it kept, and the display counted as drawn exactly when a pixel differed.
+TEST(KernelChanges, BarsOverRowsThatHoldThemInPartFillEveryRow) {
+    struct Case {
+        uint16_t Pattern;
+        int16_t X1, X2;
+        int Held;           // rows already holding the bar's pixels
+        bool LastPixelOff;  // except the last pixel of the last row
+    };
+    const int16_t y1 = 10, y2 = 20;
+    for (const Case& c :
+         {Case{SolidFill, 3, 70, 4, false}, Case{SolidFill, 3, 20, 4, false},
+          Case{SolidFill, 8, 8, 4, false}, Case{SolidFill, 0, 639, 6, false},
+          Case{InterleaveFill, 3, 70, 4, false}, Case{SolidFill, 3, 70, 11, false},
+          Case{SolidFill, 3, 70, 11, true}, Case{InterleaveFill, 5, 44, 11, true}}) {
+        SCOPED_TRACE(testing::Message() << c.Pattern << ": " << c.X1 << ".." << c.X2 << ", "
+                                        << c.Held << " rows held");
+        StartGraphics(VGA);
+        Background();
+        SetFillStyle(c.Pattern, 12);
+        Bar(c.X1, y1, c.X2, static_cast<int16_t>(y1 + c.Held - 1));
+        if (c.LastPixelOff) PutPixel(c.X2, y2, 3);
+        const std::vector<uint8_t> before = Display.Pixels;
+        std::vector<uint8_t> expected = before;
+        for (int y = y1; y <= y2; ++y) {
+            for (int x = c.X1; x <= c.X2; ++x) {
+                const bool on = c.Pattern == SolidFill || ((y & 1) == 0) == ((x & 3) < 2);
+                expected[static_cast<size_t>(y) * Display.Width + x] = on ? 12 : 0;
+            }
+        }
+        MarkPresented(Display);
+        Bar(c.X1, y1, c.X2, y2);
+        EXPECT_TRUE(Display.Pixels == expected);
+        EXPECT_EQ(Display.Dirty, before != expected);
+    }
+}
+
 // PutBits stands for a solid bar of the background under the glyph's pixels, DrawBits for the
 // glyph's pixels alone: the same pixels, and the display counted as drawn exactly when the two
 // steps would change a pixel (so the same cell written twice still counts, as the bar erases
