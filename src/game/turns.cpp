@@ -1,5 +1,6 @@
 #include "game/turns.h"
 
+#include <array>
 #include <string>
 
 #include "game/board.h"
@@ -118,16 +119,24 @@ void ComputerTurn(uint8_t player) {
 }
 
 uint8_t ChooseToken(uint8_t player, uint8_t die) {
-    uint16_t tries = 0;
-    for (;;) {
-        ++tries;
-        const auto t = static_cast<uint8_t>(platform::Random(4) + 1);
+    // Whether each token can move and whose token its move would meet, found once: the draws
+    // below go on until one suits, and nothing changes meanwhile.
+    std::array<bool, 5> movable{};
+    std::array<uint8_t, 5> meets{};
+    for (uint8_t t = 1; t <= 4; ++t) {
         const Token& token = Game.Tokens[player][t];
         // Home-column moves are judged by the track square their count would reach.
         const int16_t target =
             die == 6 && token.State == AtStart ? EntrySquare(player) : token.Number + die;
-        if (CannotMove(player, t, die)) continue;
-        const uint8_t occupant = SquareOccupant(target);
+        movable[t] = !CannotMove(player, t, die);
+        if (movable[t]) meets[t] = SquareOccupant(target);
+    }
+    uint16_t tries = 0;
+    for (;;) {
+        ++tries;
+        const auto t = static_cast<uint8_t>(platform::Random(4) + 1);
+        if (!movable[t]) continue;
+        const uint8_t occupant = meets[t];
         if ((occupant == 0 || occupant == player) && tries <= CaptureTries) continue;
         if (occupant == player && tries >= CaptureTries && tries <= AvoidOwnTries) continue;
         return t;
