@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -391,19 +392,24 @@ uint32_t StillDrawn(std::span<const BitCell> cells, uint64_t back, uint64_t lit,
                        drawn.Clip.Y1 == clip.Y1 && drawn.Clip.X2 == clip.X2 &&
                        drawn.Clip.Y2 == clip.Y2;
     uint32_t same = 0;
-    for (size_t k = 0; k < cells.size(); ++k) {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;  // the corners of those with ink
+    size_t k = 0;
+    for (; k < cells.size(); ++k) {
         const BitCell& cell = cells[k];
         const DrawnCell& kept = drawn.Cells[k];
-        if (cell.X != kept.X || cell.Y != kept.Y) return valid ? same : 0;
+        if (cell.X != kept.X || cell.Y != kept.Y) break;
         const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
         if (!valid || head != kept.Head || tail != kept.Tail) continue;
         same |= uint32_t{1} << k;
         if (ShowsInk(head, tail, lit)) {
-            const int left = viewX + cell.X, top = viewY + cell.Y;
-            graph::Extend(changed, left, top, left + 7, top + BitCellRows - 1);
+            x1 = std::min(x1, int{cell.X}), y1 = std::min(y1, int{cell.Y});
+            x2 = std::max(x2, int{cell.X}), y2 = std::max(y2, int{cell.Y});
         }
     }
-    samePlaces = true;
+    samePlaces = k == cells.size();
+    if (x1 <= x2)
+        graph::Extend(changed, viewX + x1, viewY + y1, viewX + x2 + 7,
+                      viewY + y2 + BitCellRows - 1);
     return same;
 }
 
