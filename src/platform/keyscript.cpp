@@ -385,15 +385,15 @@ void PumpKeyScript(uint32_t now) {
         Script.Tokens.pop_front();
         TakeSeeds();
     }
+    const bool scripted = !Script.Tokens.empty() && now >= Script.Due;
+    if (!scripted && (Script.Live.empty() || Script.Live.front().Arrived >= now)) return;
     ScriptToken token;
-    if (!Script.Tokens.empty() && now >= Script.Due) {
+    if (scripted) {
         token = std::move(Script.Tokens.front());
         Script.Tokens.pop_front();
-    } else if (!Script.Live.empty() && Script.Live.front().Arrived < now) {
+    } else {
         token = std::move(Script.Live.front().Token);
         Script.Live.pop_front();
-    } else {
-        return;
     }
     Script.AwaitMouseRead = token.Type == ScriptToken::Motion || token.Type == ScriptToken::Buttons;
     Deliver(token);
