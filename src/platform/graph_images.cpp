@@ -269,6 +269,34 @@ bool SamePixels(const uint8_t* screen, const uint8_t* kept, size_t count, uint8_
     return true;
 }
 
+// Whether rows of count pixels of the screen from screen on, with the bits beyond the mode's
+// planes cleared, are the kept rows from kept on, keptWidth apart.
+bool SameRows(const uint8_t* screen, const uint8_t* kept, size_t keptWidth, size_t count, int rows,
+              uint8_t mask) {
+    const size_t width = static_cast<size_t>(Display.Width);
+#if defined(__SSE2__)
+    // Sixteen pixels at a time, the last sixteen of a row overlapping those before; one test a
+    // row.
+    if (count >= 16) {
+        const __m128i masks = _mm_set1_epi8(static_cast<char>(mask));
+        const auto same = [&](size_t i) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(screen + i));
+            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+            return _mm_cmpeq_epi8(_mm_and_si128(pixels, masks), was);
+        };
+        for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth) {
+            __m128i all = same(count - 16);
+            for (size_t i = 0; i + 16 < count; i += 16) all = _mm_and_si128(all, same(i));
+            if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+        }
+        return true;
+    }
+#endif
+    for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth)
+        if (!SamePixels(screen, kept, count, mask)) return false;
+    return true;
+}
+
 // An image got lately from the same rectangle whose pixels are all still there, so that its
 // bytes are what GetImage would write again; none if there is none.
 graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t bytes) {
@@ -281,13 +309,12 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
             continue;
         const KeptBlock& block = BlockOf(saved);
         if ((block.Image[0] | block.Image[1] << 8) != width - 1) continue;
-        bool same = true;
-        for (int r = std::max(0, -top); same && r < height && top + r < Display.Height; ++r) {
-            same = SamePixels(&graph::PixelAt(x0, top + r),
-                              block.Pixels.data() + static_cast<size_t>(r) * width + (x0 - left),
-                              static_cast<size_t>(x1 - x0), mask);
-        }
-        if (!same) continue;
+        const int r0 = std::max(0, -top), r1 = std::min(height, Display.Height - top);
+        if (r0 < r1 &&
+            !SameRows(&graph::PixelAt(x0, top + r0),
+                      block.Pixels.data() + static_cast<size_t>(r0) * width + (x0 - left),
+                      static_cast<size_t>(width), static_cast<size_t>(x1 - x0), r1 - r0, mask))
+            continue;
         saved.Used = ++Kernel.SavedUses;
         return &saved;
     }

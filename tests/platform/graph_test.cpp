@@ -584,13 +584,16 @@ TEST_F(Graph, ImageBytesFollowThePixels) {
         std::vector<uint8_t> image(ImageSize(c.x1, c.y1, c.x2, c.y2));
         GetImage(c.x1, c.y1, c.x2, c.y2, image);
         ASSERT_EQ(image, PlainImage(c.x1, c.y1, c.x2, c.y2));
-        // Got again, unchanged and with one pixel changed.
-        for (int round = 0; round < 2; ++round) {
+        // Got again, unchanged and with one pixel changed: in the middle, then in the first
+        // column and the last, each on a row of its own.
+        const int xs[] = {(c.x1 + c.x2) / 2, c.x1, c.x2}, ys[] = {(c.y1 + c.y2) / 2, c.y1, c.y2};
+        for (int round = 0; round < 4; ++round) {
             std::vector<uint8_t> again(image.size(), 0xA5);
             GetImage(c.x1, c.y1, c.x2, c.y2, again);
-            ASSERT_EQ(again, PlainImage(c.x1, c.y1, c.x2, c.y2));
-            const int x = std::clamp((c.x1 + c.x2) / 2, 0, Display.Width - 1);
-            const int y = std::clamp((c.y1 + c.y2) / 2, 0, Display.Height - 1);
+            ASSERT_EQ(again, PlainImage(c.x1, c.y1, c.x2, c.y2)) << "round " << round;
+            if (round == 3) break;
+            const int x = std::clamp(xs[round], 0, Display.Width - 1);
+            const int y = std::clamp(ys[round], 0, Display.Height - 1);
             Display.Pixels[y * Display.Width + x] ^= 1;
         }
         // Put back at the screen's corner over a cleared screen, as got and with a byte changed.
