@@ -122,6 +122,24 @@ size_t SplitPairs(const uint8_t*, uint8_t*, size_t, size_t) {
 }
 #endif
 
+// The plane bytes of one group of eight pixels, unrolled for the common modes.
+template <int Planes>
+void SplitGroup(uint64_t eight, uint8_t* out, size_t rowBytes) {
+#pragma GCC unroll 8
+    for (int plane = 0; plane < Planes; ++plane) out[plane * rowBytes] = PlaneByte(eight, plane);
+}
+
+void SplitGroup(uint64_t eight, int planes, uint8_t* out, size_t rowBytes) {
+    switch (planes) {
+        case 1:
+            return SplitGroup<1>(eight, out, rowBytes);
+        case 4:
+            return SplitGroup<4>(eight, out, rowBytes);
+        default:
+            return SplitGroup<8>(eight, out, rowBytes);
+    }
+}
+
 // The plane bytes of whole groups from .. to - 1 of a row whose group 0 starts at pixels.
 template <int Planes>
 void SplitGroups(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from, size_t to) {
@@ -394,8 +412,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
                 eight = Load8(group) & (~uint64_t{0} >> (64 - 8 * part));
             else
                 std::memcpy(&eight, group, part);
-            for (int plane = 0; plane < planes; ++plane)
-                out[plane * rowBytes + to] = PlaneByte(eight, plane);
+            SplitGroup(eight, planes, out + to, rowBytes);
             continue;
         }
         for (size_t group = 0; edges && group < rowBytes; ++group) {
