@@ -431,7 +431,7 @@ void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t backg
     const bool keep = cells.size() <= MaxDrawnCells;
     bool allWhole = keep;
     for (size_t k = 0; k < cells.size(); ++k) {
-        if ((same >> k) & 1) continue;
+        if (k < MaxDrawnCells && ((same >> k) & 1)) continue;  // left as drawn
         const BitCell& cell = cells[k];
         if (!graph::Inside(whole, cell.X, cell.Y)) {
             PutBitRows(cell.X, cell.Y, {cell.Rows, Height}, value, back, true);

@@ -453,6 +453,9 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
         return cells;
     };
     const auto five = face({1, 0, 1, 0, 1, 0, 1, 0, 1}), two = face({1, 0, 0, 0, 0, 0, 0, 0, 1});
+    std::vector<BitCell> line;  // longer than a run that is kept
+    for (int16_t k = 0; k < 40; ++k)
+        line.push_back({static_cast<int16_t>(8 * k), 100, k % 3 == 0 ? blank : Glyph});
     const std::vector<Step> steps = {
         {"a face", five},
         {"the face again", five},
@@ -475,6 +478,8 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
          }()},
         {"overlapping, twice", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
         {"overlapping, again", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
+        {"a long line", line},
+        {"the long line again", line},
         {"the face", five},
         {"a cell in a new place first, over a kept one",
          [&] {
