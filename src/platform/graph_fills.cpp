@@ -432,17 +432,14 @@ void FloodFill(int16_t x, int16_t y, uint16_t border) {
     const int sx = Kernel.View.X1 + x, sy = Kernel.View.Y1 + y;
     if (Empty(clip) || !graph::Inside(clip, sx, sy)) return;
     const int width = clip.X2 - clip.X1 + 1, height = clip.Y2 - clip.Y1 + 1;
-    // Painted pixels may take the border colour; the visited map (a bit for each pixel of the
-    // clip rectangle) keeps them from being taken for border or filled again.
-    std::vector<uint64_t> visited((static_cast<size_t>(width) * height + 63) / 64, 0);
-    auto bit = [&](int px, int py) {
-        return static_cast<size_t>(py - clip.Y1) * width + (px - clip.X1);
-    };
+    // Painted pixels may take the border colour; the visited map keeps them from being
+    // taken for border or filled again.
+    std::vector<uint8_t> visited(static_cast<size_t>(width) * height, 0);
     // The border as the screen stores it: on two-colour modes every nonzero colour is lit.
     const uint8_t stop = graph::PixelValue(border);
     auto open = [&](int px, int py) {
-        const size_t b = bit(px, py);
-        return ((visited[b / 64] >> (b % 64)) & 1) == 0 && graph::PixelAt(px, py) != stop;
+        return !visited[static_cast<size_t>(py - clip.Y1) * width + (px - clip.X1)] &&
+               graph::PixelAt(px, py) != stop;
     };
     struct Seed {
         int X, Y;
@@ -455,8 +452,8 @@ void FloodFill(int16_t x, int16_t y, uint16_t border) {
         int left = s.X, right = s.X;
         while (left > clip.X1 && open(left - 1, s.Y)) --left;
         while (right < clip.X2 && open(right + 1, s.Y)) ++right;
-        for (size_t b = bit(left, s.Y); b <= bit(right, s.Y); ++b) {
-            visited[b / 64] |= uint64_t{1} << (b % 64);
+        for (int px = left; px <= right; ++px) {
+            visited[static_cast<size_t>(s.Y - clip.Y1) * width + (px - clip.X1)] = 1;
         }
         FillSpan(left, right, s.Y);
         for (int ny : {s.Y - 1, s.Y + 1}) {
