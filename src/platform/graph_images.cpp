@@ -145,12 +145,8 @@ template <int Planes>
 void SplitGroups(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from, size_t to) {
     if constexpr (Planes == 4)
         from += SplitPairs(pixels + 8 * from, out + from, rowBytes, to - from);
-    for (size_t group = from; group < to; ++group) {
-        const uint64_t eight = Load8(pixels + 8 * group);
-#pragma GCC unroll 8
-        for (int plane = 0; plane < Planes; ++plane)
-            out[plane * rowBytes + group] = PlaneByte(eight, plane);
-    }
+    for (size_t group = from; group < to; ++group)
+        SplitGroup<Planes>(Load8(pixels + 8 * group), out + group, rowBytes);
 }
 
 void SplitGroups(int planes, const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t from,
@@ -271,15 +267,6 @@ graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
 // those kept.
 bool SamePixels(const uint8_t* screen, const uint8_t* kept, size_t count, uint8_t mask) {
     size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i masks = _mm_set1_epi8(static_cast<char>(mask));
-    for (; i + 16 <= count; i += 16) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(screen + i));
-        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(pixels, masks), was)) != 0xFFFF)
-            return false;
-    }
-#endif
     for (; i + 8 <= count; i += 8)
         if ((Load8(screen + i) & (LowBits * mask)) != Load8(kept + i)) return false;
     for (; i < count; ++i)
