@@ -41,44 +41,12 @@ uint64_t PatternRow(int y) {
 
 // The fill pattern's eight rows, row y & 7 in rows[y & 7].
 void PatternRows(uint64_t (&rows)[8]) {
-    const uint8_t value = graph::PixelValue(Kernel.FillColour);
-    for (int k = 0; k < 8; ++k)
-        rows[k] = graph::SpreadBits(FillPatterns[Kernel.FillPattern][k], value, 0);
+    for (int k = 0; k < 8; ++k) rows[k] = PatternRow(k);
 }
 
-// Puts the pixels of pattern where mask has a byte of ones into the group at p; the bits changed.
-uint64_t PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
-    const uint64_t old = graph::Load8(p);
-    const uint64_t now = (pattern & mask) | (old & ~mask);
-    graph::Store8(p, now);
-    return old ^ now;
-}
-
-// Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
-// pixel changed. Rows of whole groups are filled a group at a time, the groups at the span's
-// ends with the pixels outside it kept.
-bool FillRow(int x1, int x2, int y, uint64_t pattern) {
-    uint8_t* row = &graph::PixelAt(0, y);
-    if (Display.Width % 8 != 0) {
-        uint8_t differ = 0;
-        for (int x = x1; x <= x2; ++x) {
-            const auto value = static_cast<uint8_t>(pattern >> (8 * (x & 7)));
-            differ |= row[x] ^ value;
-            row[x] = value;
-        }
-        return differ != 0;
-    }
-    const int first = x1 & ~7, last = x2 & ~7;
-    const uint64_t head = ~uint64_t{0} << (8 * (x1 & 7));        // x1 and the pixels after it
-    const uint64_t tail = ~uint64_t{0} >> (8 * (7 - (x2 & 7)));  // x2 and the pixels before it
-    if (first == last) return PutMasked(row + first, pattern, head & tail) != 0;
-    uint64_t differ = PutMasked(row + first, pattern, head);
-    for (int x = first + 8; x < last; x += 8) {
-        differ |= graph::Load8(row + x) ^ pattern;
-        graph::Store8(row + x, pattern);
-    }
-    differ |= PutMasked(row + last, pattern, tail);
-    return differ != 0;
+// Puts the pixels of pattern where mask has a byte of ones into the group at p.
+void PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
+    graph::Store8(p, (pattern & mask) | (graph::Load8(p) & ~mask));
 }
 
 // The groups of a rectangle's rows: the first and last, and the masks of the pixels inside it
@@ -96,7 +64,7 @@ RowGroups GroupsOf(const Rect& r) {
 }
 
 // Whether the pixel row at row already holds the pattern in the rectangle's columns.
-bool HoldsRow(const uint8_t* row, const RowGroups& g, uint64_t pattern) {
+inline bool HoldsRow(const uint8_t* row, const RowGroups& g, uint64_t pattern) {
     if (((graph::Load8(row + g.First) ^ pattern) & g.Head) != 0) return false;
     if (g.First == g.Last) return true;
     for (int x = g.First + 8; x < g.Last; x += 8)
@@ -105,11 +73,30 @@ bool HoldsRow(const uint8_t* row, const RowGroups& g, uint64_t pattern) {
 }
 
 // Puts the pattern into the rectangle's columns of the pixel row at row.
-void PutRow(uint8_t* row, const RowGroups& g, uint64_t pattern) {
+inline void PutRow(uint8_t* row, const RowGroups& g, uint64_t pattern) {
     PutMasked(row + g.First, pattern, g.Head);
     if (g.First == g.Last) return;
     for (int x = g.First + 8; x < g.Last; x += 8) graph::Store8(row + x, pattern);
     PutMasked(row + g.Last, pattern, g.Tail);
+}
+
+// Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
+// pixel changed. The row is compared a group at a time until a group differs, then written.
+bool FillRow(int x1, int x2, int y, uint64_t pattern) {
+    uint8_t* row = &graph::PixelAt(0, y);
+    if (Display.Width % 8 != 0) {
+        uint8_t differ = 0;
+        for (int x = x1; x <= x2; ++x) {
+            const auto value = static_cast<uint8_t>(pattern >> (8 * (x & 7)));
+            differ |= row[x] ^ value;
+            row[x] = value;
+        }
+        return differ != 0;
+    }
+    const RowGroups g = GroupsOf({x1, y, x2, y});
+    if (HoldsRow(row, g, pattern)) return false;
+    PutRow(row, g, pattern);
+    return true;
 }
 
 // Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
@@ -338,7 +325,7 @@ bool FindOutline(Shape& s, const PointType* points, size_t count, size_t origin)
 void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
     uint64_t patterns[8];
     PatternRows(patterns);
-    Rect changed{clip.X2, clip.Y2, clip.X1, clip.Y1};  // none yet
+    Rect changed;  // none yet
     for (size_t i = 0; i < s.RowCount; ++i) {
         const ShapeRow& row = s.Rows[i];
         const int y = y0 + row.Dy;
@@ -354,10 +341,7 @@ void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
                 std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2)));
         }
         if (x1 > x2) continue;
-        if (FillRow(x1, x2, y, patterns[y & 7])) {
-            changed = {std::min(changed.X1, x1), std::min(changed.Y1, y), std::max(changed.X2, x2),
-                       std::max(changed.Y2, y)};
-        }
+        if (FillRow(x1, x2, y, patterns[y & 7])) graph::Extend(changed, x1, y, x2, y);
     }
     if (!Empty(changed)) graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
 }
