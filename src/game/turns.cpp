@@ -119,28 +119,31 @@ void ComputerTurn(uint8_t player) {
 }
 
 uint8_t ChooseToken(uint8_t player, uint8_t die) {
-    // Whether each token can move and whose token its move would meet, found once: the draws
-    // below go on until one suits, and nothing changes meanwhile.
-    std::array<bool, 5> movable{};
-    std::array<uint8_t, 5> meets{};
+    // The first try at which each token may be taken, found once, since nothing changes while
+    // the draws go on: a capture at once, a move to a free square after CaptureTries, a move
+    // onto an own token after AvoidOwnTries, a token that cannot move never. One test a draw
+    // keeps the loop cheap; the draws are the same as testing each rule in turn.
+    constexpr uint32_t Never = 0x10000;  // more than any count of tries
+    std::array<uint32_t, 5> takenFrom;
+    takenFrom.fill(Never);
     for (uint8_t t = 1; t <= 4; ++t) {
+        if (CannotMove(player, t, die)) continue;
         const Token& token = Game.Tokens[player][t];
         // Home-column moves are judged by the track square their count would reach.
         const int16_t target =
             die == 6 && token.State == AtStart ? EntrySquare(player) : token.Number + die;
-        movable[t] = !CannotMove(player, t, die);
-        if (movable[t]) meets[t] = SquareOccupant(target);
+        const uint8_t occupant = SquareOccupant(target);
+        takenFrom[t] = occupant == player ? AvoidOwnTries + 1u
+                       : occupant == 0    ? CaptureTries + 1u
+                                          : 0u;
     }
     uint16_t tries = 0;
-    for (;;) {
+    uint8_t t = 0;
+    do {
         ++tries;
-        const auto t = static_cast<uint8_t>(platform::Random(4) + 1);
-        if (!movable[t]) continue;
-        const uint8_t occupant = meets[t];
-        if ((occupant == 0 || occupant == player) && tries <= CaptureTries) continue;
-        if (occupant == player && tries >= CaptureTries && tries <= AvoidOwnTries) continue;
-        return t;
-    }
+        t = static_cast<uint8_t>(platform::Random(4) + 1);
+    } while (tries < takenFrom[t]);
+    return t;
 }
 
 uint8_t SquareOccupant(int16_t square) {
