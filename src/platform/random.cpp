@@ -35,10 +35,4 @@ void Randomize() {
     RecordSeed(RandSeed);
 }
 
-// The run time's linear congruential generator; the high word of seed × range is the result.
-uint16_t Random(uint16_t range) {
-    RandSeed = RandSeed * 134775813u + 1u;
-    return static_cast<uint16_t>((static_cast<uint64_t>(RandSeed) * range) >> 32);
-}
-
 }  // namespace platform
