@@ -72,7 +72,8 @@ BENCHMARK(DemoGame)->ArgName("seed")->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // The floor for DemoGame/seed:1: the pixel work of that game's drawing done as plain loops
 // over a 640 x 480 screen of bytes, with no kernel, clipping or text driver between. The counts
 // are the calls the game makes (counted with callgrind): die faces of nine text cells, die
-// windows saved, cleared and put back, tokens drawn (box saved, two ellipses filled) and
+// windows saved, framed (a cell wide border and a line inside it, drawn twice), cleared and
+// put back, tokens drawn (box saved, two ellipses filled) and
 // erased, and the exclusive-or flashes of a capture (20 bars of 14 rows by 21 cells).
 constexpr int FloorFaces = 14'260, FloorWindows = 460, FloorTokenDraws = 1'202,
               FloorTokenErases = 1'186, FloorFlashBars = 400;
@@ -103,6 +104,19 @@ void PlainLoopFloor(benchmark::State& state) {
             std::memcpy(to + at, from + at, static_cast<size_t>(w));
         }
     };
+    auto fillBox = [&screen](int x, int y, int w, int h, uint8_t colour) {
+        for (int r = 0; r < h; ++r)
+            std::memset(&screen[static_cast<size_t>(y + r) * 640 + x], colour,
+                        static_cast<size_t>(w));
+    };
+    auto outlineBox = [&screen, &fillBox](int x, int y, int w, int h, uint8_t colour) {
+        fillBox(x, y, w, 1, colour);
+        fillBox(x, y + h - 1, w, 1, colour);
+        for (int r = 1; r < h - 1; ++r) {
+            uint8_t* row = &screen[static_cast<size_t>(y + r) * 640 + x];
+            row[0] = row[w - 1] = colour;
+        }
+    };
     for (auto _ : state) {
         for (int face = 0; face < FloorFaces; ++face) {
             for (int cell = 0; cell < 9; ++cell) {
@@ -117,7 +131,13 @@ void PlainLoopFloor(benchmark::State& state) {
         }
         for (int w = 0; w < FloorWindows; ++w) {
             copyBox(screen.data(), saved.data(), 192, 86, 72, 126);
-            for (int r = 0; r < 126; ++r) std::memset(&screen[(86 + r) * 640 + 192], 9, 72);
+            fillBox(192, 86, 72, 14, 1);
+            fillBox(192, 198, 72, 14, 1);
+            fillBox(192, 86, 8, 126, 1);
+            fillBox(256, 86, 8, 126, 1);
+            outlineBox(196, 92, 64, 113, 15);
+            outlineBox(196, 92, 64, 113, 15);
+            fillBox(200, 100, 56, 98, 9);
             copyBox(saved.data(), screen.data(), 192, 86, 72, 126);
         }
         for (int t = 0; t < FloorTokenDraws; ++t) {
