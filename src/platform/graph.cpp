@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
@@ -305,25 +308,40 @@ bool ShowsInk(uint64_t head, uint64_t tail, uint64_t lit) {
     return lit != 0 && (head | tail) != 0;
 }
 
-// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel, head and
-// tail its glyph's first and last eight rows; lit is the glyph's pixel value exclusive-or the
-// background's. Returns whether the bar and the glyph drawn one after the other would change a
-// pixel: always when the glyph shows in a colour of its own, otherwise only when a pixel was
-// not background (only then are old pixels read).
+// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel: the glyph's
+// rows (head and tail its first and last eight) where it shows in a colour of its own, lit being
+// its pixel value exclusive-or the background's.
+void PutInkCell(uint8_t* out, const uint8_t* rows, uint64_t head, uint64_t tail, uint64_t back,
+                uint64_t lit) {
+    constexpr size_t Height = BitCellRows;
+    const size_t width = static_cast<size_t>(Display.Width);
+    InkCell& ink = LastInk;
+    if (ink.Head != head || ink.Tail != tail || ink.Back != back || ink.Lit != lit) {
+        ink.Head = head, ink.Tail = tail, ink.Back = back, ink.Lit = lit;
+        for (size_t r = 0; r < Height; ++r) ink.Words[r] = back ^ graph::SpreadTable[rows[r]] * lit;
+    }
+#pragma GCC unroll 16
+    for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, ink.Words[r]);
+}
+
+// The same cell where it shows no ink: all background.
+void PutBackCell(uint8_t* out, uint64_t back) {
+    constexpr size_t Height = BitCellRows;
+    const size_t width = static_cast<size_t>(Display.Width);
+#pragma GCC unroll 16
+    for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, back);
+}
+
+// Puts the cell as PutInkCell or PutBackCell does. Returns whether the bar and the glyph drawn
+// one after the other would change a pixel: always when the glyph shows in a colour of its own,
+// otherwise only when a pixel was not background (only then are old pixels read).
 bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t head, uint64_t tail, uint64_t back,
                   uint64_t lit) {
     constexpr size_t Height = BitCellRows;
     static_assert(Height >= 8 && Height <= 16);
     const size_t width = static_cast<size_t>(Display.Width);
     if (ShowsInk(head, tail, lit)) {
-        InkCell& ink = LastInk;
-        if (ink.Head != head || ink.Tail != tail || ink.Back != back || ink.Lit != lit) {
-            ink.Head = head, ink.Tail = tail, ink.Back = back, ink.Lit = lit;
-            for (size_t r = 0; r < Height; ++r)
-                ink.Words[r] = back ^ graph::SpreadTable[rows[r]] * lit;
-        }
-#pragma GCC unroll 16
-        for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, ink.Words[r]);
+        PutInkCell(out, rows, head, tail, back, lit);
         return true;
     }
     // Bottom up, so that the compiler does not work out every row's address for both loops
@@ -352,9 +370,13 @@ struct DrawnCells {
     size_t Count = 0;    // 0: none kept
     uint64_t Marks = 0;  // graph::Marks just after the call
     uint64_t Back = 0, Lit = 0;
-    int ViewX = 0, ViewY = 0;
-    graph::Rect Clip;
+    uint32_t Inked = 0;  // the cells that show ink, bit k for cell k
     std::array<DrawnCell, MaxDrawnCells> Cells;
+    // The viewport and screen size of the last call, with the rectangle of the viewport-relative
+    // corners of cells wholly inside the clip rectangle they give.
+    ViewPortType View;
+    int Width = -1, Height = -1;
+    graph::Rect Whole;
 };
 DrawnCells LastDrawn;
 
@@ -377,83 +399,140 @@ bool Apart(std::span<const BitCell> cells) {
     return true;
 }
 
-// The cells the last call left on the screen as they would be drawn now: bit k for cell k, and
-// changed extended by those that show ink, as drawing them would. Only cells before the first
-// in a place of its own count, so that no cell drawn now covers them. samePlaces tells whether
-// every cell stands in the kept one's place.
-uint32_t StillDrawn(std::span<const BitCell> cells, uint64_t back, uint64_t lit,
-                    const graph::Rect& clip, graph::Rect& changed, bool& samePlaces) {
-    const DrawnCells& drawn = LastDrawn;
-    samePlaces = false;
-    if (drawn.Count != cells.size()) return 0;
-    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
-    const bool valid = drawn.Marks == graph::Marks && drawn.Back == back && drawn.Lit == lit &&
-                       drawn.ViewX == viewX && drawn.ViewY == viewY && drawn.Clip.X1 == clip.X1 &&
-                       drawn.Clip.Y1 == clip.Y1 && drawn.Clip.X2 == clip.X2 &&
-                       drawn.Clip.Y2 == clip.Y2;
-    uint32_t same = 0;
-    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;  // the corners of those with ink
-    size_t k = 0;
-    for (; k < cells.size(); ++k) {
-        const BitCell& cell = cells[k];
-        const DrawnCell& kept = drawn.Cells[k];
-        if (cell.X != kept.X || cell.Y != kept.Y) break;
-        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
-        if (!valid || head != kept.Head || tail != kept.Tail) continue;
-        same |= uint32_t{1} << k;
-        if (ShowsInk(head, tail, lit)) {
-            x1 = std::min(x1, int{cell.X}), y1 = std::min(y1, int{cell.Y});
-            x2 = std::max(x2, int{cell.X}), y2 = std::max(y2, int{cell.Y});
-        }
-    }
-    samePlaces = k == cells.size();
-    if (x1 <= x2)
-        graph::Extend(changed, viewX + x1, viewY + y1, viewX + x2 + 7,
-                      viewY + y2 + BitCellRows - 1);
-    return same;
+// Whether the viewport and the screen are as the last call found them; when not, works out
+// where whole cells lie again.
+bool SameClip(DrawnCells& drawn) {
+    const ViewPortType& v = Kernel.View;
+    const ViewPortType& kept = drawn.View;
+    if (v.X1 == kept.X1 && v.Y1 == kept.Y1 && v.X2 == kept.X2 && v.Y2 == kept.Y2 &&
+        v.Clip == kept.Clip && Display.Width == drawn.Width && Display.Height == drawn.Height)
+        return true;
+    drawn.View = v;
+    drawn.Width = Display.Width;
+    drawn.Height = Display.Height;
+    const graph::Rect clip = graph::ClipRect();
+    drawn.Whole = {clip.X1 - v.X1, clip.Y1 - v.Y1, clip.X2 - 7 - v.X1,
+                   clip.Y2 - (static_cast<int>(BitCellRows) - 1) - v.Y1};
+    return false;
 }
 
-}  // namespace
+// Whether the cell stands in the kept cell's place: both corners in one compare.
+bool SamePlace(const BitCell& cell, const DrawnCell& kept) {
+    static_assert(offsetof(BitCell, Y) == 2 && offsetof(DrawnCell, Y) == 2);
+    return std::memcmp(&cell, &kept, 4) == 0;
+}
 
-void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background) {
-    constexpr int Height = BitCellRows;
-    const uint8_t value = graph::PixelValue(colour), back = graph::PixelValue(background);
-    const graph::Rect clip = graph::ClipRect();
-    // The viewport-relative corners of the cells that lie wholly inside the clip rectangle.
-    const int16_t viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
-    const graph::Rect whole{clip.X1 - viewX, clip.Y1 - viewY, clip.X2 - 7 - viewX,
-                            clip.Y2 - (Height - 1) - viewY};
-    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
-    graph::Rect changed;  // by the whole cells, marked once at the end
-    bool samePlaces = false;
-    const uint32_t same = StillDrawn(cells, backWord, lit, clip, changed, samePlaces);
-    DrawnCells& drawn = LastDrawn;
-    const bool keep = cells.size() <= MaxDrawnCells;
-    bool allWhole = keep;
+// The cells beside the kept ones of their numbers, bit k for cell k: whether each stands in its
+// kept cell's place, and which differ from their kept cells' glyph rows or have ink in their own.
+struct CellChanges {
+    bool InPlaces = false;
+    uint32_t Differ = 0, Inked = 0;
+};
+CellChanges CompareCells(std::span<const BitCell> cells, const DrawnCells& drawn) {
+    if (drawn.Count != cells.size()) return {};
+    bool misplaced = false;
+    uint32_t differ = 0, inked = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
-        if (k < MaxDrawnCells && ((same >> k) & 1)) continue;  // left as drawn
         const BitCell& cell = cells[k];
-        if (!graph::Inside(whole, cell.X, cell.Y)) {
+        const DrawnCell& kept = drawn.Cells[k];
+        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
+        misplaced |= !SamePlace(cell, kept);
+        differ |= uint32_t{((head ^ kept.Head) | (tail ^ kept.Tail)) != 0} << k;
+        inked |= uint32_t{(head | tail) != 0} << k;
+    }
+    return {!misplaced, differ, inked};
+}
+
+// The absolute rectangle that holds the cells whose bits are set in which (bit k for cell k).
+graph::Rect CellsRect(std::span<const BitCell> cells, uint32_t which) {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+    for (; which != 0; which &= which - 1) {
+        const BitCell& cell = cells[static_cast<size_t>(std::countr_zero(which))];
+        x1 = std::min(x1, int{cell.X}), y1 = std::min(y1, int{cell.Y});
+        x2 = std::max(x2, int{cell.X}), y2 = std::max(y2, int{cell.Y});
+    }
+    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    return {viewX + x1, viewY + y1, viewX + x2 + 7, viewY + y2 + static_cast<int>(BitCellRows) - 1};
+}
+
+// Cells in the kept cells' places on pixels unchanged since, in the same colours: only those
+// whose glyph rows differ from the kept ones' are drawn, inked those with ink of their own.
+// Returns the cells that count as changed (bit k for cell k): every one that shows ink, as
+// drawing it would, and those drawn over ink.
+uint32_t PutChangedCells(std::span<const BitCell> cells, uint32_t differ, uint32_t inked,
+                         uint64_t back, uint64_t lit) {
+    DrawnCells& drawn = LastDrawn;
+    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    for (; differ != 0; differ &= differ - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(differ));
+        const BitCell& cell = cells[k];
+        DrawnCell& kept = drawn.Cells[k];
+        kept.Head = HeadRows(cell.Rows), kept.Tail = TailRows(cell.Rows);
+        uint8_t* out = &graph::PixelAt(viewX + cell.X, viewY + cell.Y);
+        if ((inked >> k) & 1) {
+            PutInkCell(out, cell.Rows, kept.Head, kept.Tail, back, lit);
+        } else {
+            PutBackCell(out, back);
+        }
+    }
+    // A cell left as it was shows ink now exactly when it did before.
+    const uint32_t shown = inked | drawn.Inked;
+    drawn.Inked = inked;
+    return shown;
+}
+
+// Every cell drawn, those not wholly inside the clip rectangle clipped. Returns whether all
+// were wholly inside and kept (then no more than the kept cells hold).
+bool PutEveryCell(std::span<const BitCell> cells, uint8_t value, uint8_t back,
+                  graph::Rect& changed) {
+    constexpr int Height = BitCellRows;
+    DrawnCells& drawn = LastDrawn;
+    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
+    bool allWhole = cells.size() <= MaxDrawnCells;
+    drawn.Inked = 0;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const BitCell& cell = cells[k];
+        if (!graph::Inside(drawn.Whole, cell.X, cell.Y)) {
             PutBitRows(cell.X, cell.Y, {cell.Rows, Height}, value, back, true);
             allWhole = false;
             continue;
         }
         const int left = viewX + cell.X, top = viewY + cell.Y;
         const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
-        if (keep) drawn.Cells[k] = {cell.X, cell.Y, head, tail};
+        if (allWhole) {
+            drawn.Cells[k] = {cell.X, cell.Y, head, tail};
+            drawn.Inked |= uint32_t{ShowsInk(head, tail, lit)} << k;
+        }
         if (PutWholeCell(&graph::PixelAt(left, top), cell.Rows, head, tail, backWord, lit))
             graph::Extend(changed, left, top, left + 7, top + Height - 1);
     }
+    return allWhole;
+}
+
+}  // namespace
+
+void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background) {
+    const uint8_t value = graph::PixelValue(colour), back = graph::PixelValue(background);
+    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
+    DrawnCells& drawn = LastDrawn;
+    const bool sameClip = SameClip(drawn);
+    const CellChanges compared = CompareCells(cells, drawn);
+    graph::Rect changed;  // by the whole cells, marked once at the end
+    if (compared.InPlaces && sameClip && drawn.Marks == graph::Marks && drawn.Back == backWord &&
+        drawn.Lit == lit) {
+        const uint32_t inked = lit != 0 ? compared.Inked : 0;
+        const uint32_t shown = PutChangedCells(cells, compared.Differ, inked, backWord, lit);
+        if (shown != 0) changed = CellsRect(cells, shown);
+    } else {
+        const bool allWhole = PutEveryCell(cells, value, back, changed);
+        drawn.Count = allWhole && (compared.InPlaces || Apart(cells)) ? cells.size() : 0;
+    }
     if (changed.X1 <= changed.X2)
         graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
-    const bool apart = allWhole && (samePlaces || Apart(cells));
-    drawn.Count = apart ? cells.size() : 0;
     drawn.Marks = graph::Marks;
     drawn.Back = backWord;
     drawn.Lit = lit;
-    drawn.ViewX = viewX;
-    drawn.ViewY = viewY;
-    drawn.Clip = clip;
 }
 
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour) {

@@ -462,6 +462,8 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
         {"another face", two},
         {"in other colours", two, 14, 2},
         {"back in the first colours", two},
+        {"in the background's colour", two, 1, 1},
+        {"in the background's colour, again", five, 1, 1},
         {"a pixel changed under a kept cell",
          two,
          15,
