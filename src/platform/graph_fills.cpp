@@ -41,13 +41,18 @@ uint64_t PatternRow(int y) {
 
 // The fill pattern's eight rows, row y & 7 in rows[y & 7].
 void PatternRows(uint64_t (&rows)[8]) {
-    for (int k = 0; k < 8; ++k) rows[k] = PatternRow(k);
+    const uint8_t value = graph::PixelValue(Kernel.FillColour);
+    for (int k = 0; k < 8; ++k)
+        rows[k] = graph::SpreadBits(FillPatterns[Kernel.FillPattern][k], value, 0);
 }
 
 // Puts the pixels of pattern where mask has a byte of ones into the group at p.
 void PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
     graph::Store8(p, (pattern & mask) | (graph::Load8(p) & ~mask));
 }
+
+// Rows of a solid fill of this many pixels or more are set as bytes.
+constexpr int LongRow = 32;
 
 // The groups of a rectangle's rows: the first and last, and the masks of the pixels inside it
 // in each (one mask when they are the same group).
@@ -78,6 +83,25 @@ inline void PutRow(uint8_t* row, const RowGroups& g, uint64_t pattern) {
     if (g.First == g.Last) return;
     for (int x = g.First + 8; x < g.Last; x += 8) graph::Store8(row + x, pattern);
     PutMasked(row + g.Last, pattern, g.Tail);
+}
+
+// Puts the fill of a solid (or empty) pattern into rows y..r.Y2 of the absolute rectangle r,
+// whose groups are g. A column one group wide takes one store a row; long rows go as bytes.
+void PutSolidRows(const Rect& r, const RowGroups& g, int y, uint64_t fill) {
+    const auto width = static_cast<size_t>(Display.Width);
+    uint8_t* row = &graph::PixelAt(0, y);
+    const uint8_t* const end = row + static_cast<size_t>(r.Y2 - y + 1) * width;
+    if (g.First == g.Last && g.Head == ~uint64_t{0}) {
+        for (; row != end; row += width) graph::Store8(row + g.First, fill);
+    } else if (g.First == g.Last) {
+        for (; row != end; row += width) PutMasked(row + g.First, fill, g.Head);
+    } else if (r.X2 - r.X1 + 1 >= LongRow) {
+        const auto count = static_cast<size_t>(r.X2 - r.X1 + 1);
+        for (; row != end; row += width)
+            std::memset(row + r.X1, static_cast<int>(fill & 0xFF), count);
+    } else {
+        for (; row != end; row += width) PutRow(row, g, fill);
+    }
 }
 
 // Fills the absolute span x1..x2 of row y (already clipped) with a pattern row; true when a
@@ -114,18 +138,13 @@ bool FillRect(const Rect& r) {
     int y = r.Y1;
     for (; y <= r.Y2 && HoldsRow(row, g, patterns[y & 7]); ++y) row += Display.Width;
     if (y > r.Y2) return false;
-    // Long rows of a solid colour go as bytes.
-    const size_t count = static_cast<size_t>(r.X2 - r.X1 + 1);
-    const bool bytes =
-        count >= 32 && std::all_of(std::begin(patterns), std::end(patterns), [&](uint64_t p) {
-            return p == graph::LowBits * (patterns[0] & 0xFF);
-        });
-    for (; y <= r.Y2; ++y, row += Display.Width) {
-        if (bytes)
-            std::memset(row + r.X1, static_cast<int>(patterns[0] & 0xFF), count);
-        else
-            PutRow(row, g, patterns[y & 7]);
+    const bool solid = std::all_of(std::begin(patterns), std::end(patterns),
+                                   [&](uint64_t p) { return p == patterns[0]; });
+    if (solid) {
+        PutSolidRows(r, g, y, patterns[0]);
+        return true;
     }
+    for (; y <= r.Y2; ++y, row += Display.Width) PutRow(row, g, patterns[y & 7]);
     return true;
 }
 

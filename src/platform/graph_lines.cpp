@@ -13,6 +13,21 @@ namespace graph {
 
 namespace {
 
+inline Rect Clipped(const Rect& r, const Rect& clip) {
+    return {std::max(r.X1, clip.X1), std::max(r.Y1, clip.Y1), std::min(r.X2, clip.X2),
+            std::min(r.Y2, clip.Y2)};
+}
+
+// The clipped pixels of a solid straight line between absolute points: one row or column, or
+// three when the line is thick (a point widens across y, as a flat line does).
+inline Rect StraightRun(int x1, int y1, int x2, int y2, const Rect& clip) {
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    const Rect run = x1 == x2 && y1 != y2
+                         ? Rect{x1 - w, std::min(y1, y2), x1 + w, std::max(y1, y2)}
+                         : Rect{std::min(x1, x2), y1 - w, std::max(x1, x2), y1 + w};
+    return Clipped(run, clip);
+}
+
 // Visits the clipped pixels of one line between absolute points, each once, as blocks of
 // framebuffer indices (first index, pixels in a row, rows). Step i of n lies at major = start + i,
 // minor = start + i * dMinor / n rounded, so any step can be computed directly and only the steps
@@ -40,12 +55,7 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
     const size_t width = static_cast<size_t>(Display.Width);
     // A solid straight line is a rectangle: a run of one or three rows or columns.
     if ((dx == 0 || dy == 0) && pattern == 0xFFFF) {
-        const int w = thick ? 1 : 0;
-        const int from = majorStart + majorSign * first, to = majorStart + majorSign * last;
-        Rect r = xMajor ? Rect{std::min(from, to), y1 - w, std::max(from, to), y1 + w}
-                        : Rect{x1 - w, std::min(from, to), x1 + w, std::max(from, to)};
-        r = {std::max(r.X1, clip.X1), std::max(r.Y1, clip.Y1), std::min(r.X2, clip.X2),
-             std::min(r.Y2, clip.Y2)};
+        const Rect r = StraightRun(x1, y1, x2, y2, clip);
         if (r.X1 > r.X2 || r.Y1 > r.Y2) return;
         visit(static_cast<size_t>(r.Y1) * width + r.X1, static_cast<size_t>(r.X2 - r.X1 + 1),
               static_cast<size_t>(r.Y2 - r.Y1 + 1));
@@ -135,19 +145,22 @@ void XorRun(uint8_t* p, size_t n, uint8_t value) {
     for (; n > 0; --n, ++p) *p ^= value;
 }
 
+// Sets rows pixels a row apart from p to value; true when one was different. The pixels that
+// already hold it are only compared, and from the first that differs on only written.
+bool CopyColumn(uint8_t* p, size_t rows, uint8_t value) {
+    const auto width = static_cast<size_t>(Display.Width);
+    const uint8_t* const end = p + rows * width;
+    while (p != end && *p == value) p += width;
+    if (p == end) return false;
+    for (; p != end; p += width) *p = value;
+    return true;
+}
+
 // Sets the block of rows rows of run pixels from index to value; true when one was different.
-// A column (a vertical line's block) is stepped through directly.
 bool CopyBlock(size_t index, size_t run, size_t rows, uint8_t value) {
     uint8_t* p = Display.Pixels.data() + index;
+    if (run == 1) return CopyColumn(p, rows, value);
     const auto width = static_cast<size_t>(Display.Width);
-    if (run == 1) {
-        uint8_t differ = 0;
-        for (size_t r = 0; r < rows; ++r, p += width) {
-            differ |= *p ^ value;
-            *p = value;
-        }
-        return differ != 0;
-    }
     bool changed = false;
     for (size_t r = 0; r < rows; ++r, p += width) changed = CopyRun(p, run, value) || changed;
     return changed;
@@ -158,6 +171,63 @@ void XorBlock(size_t index, size_t run, size_t rows, uint8_t value) {
     uint8_t* p = Display.Pixels.data() + index;
     const auto width = static_cast<size_t>(Display.Width);
     for (size_t r = 0; r < rows; ++r, p += width) XorRun(p, run, value);
+}
+
+// Copies value into the absolute rectangle r, or inverts its bits there; true when a pixel
+// changed (inverting a nonzero value always changes one).
+inline bool PutBlock(const Rect& r, uint8_t value, bool exclusiveOr) {
+    if (r.X1 > r.X2 || r.Y1 > r.Y2) return false;
+    const size_t index = static_cast<size_t>(r.Y1) * Display.Width + r.X1;
+    const auto run = static_cast<size_t>(r.X2 - r.X1 + 1),
+               rows = static_cast<size_t>(r.Y2 - r.Y1 + 1);
+    if (!exclusiveOr) return CopyBlock(index, run, rows, value);
+    XorBlock(index, run, rows, value);
+    return true;
+}
+
+// Marks changed what a figure with these corners (viewport-relative) may have drawn: every
+// line lies within the corners' bounds, widened by a thick line's sides.
+void MarkFigure(const PointType* points, size_t count, const Rect& clip) {
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    Rect bounds{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (size_t i = 1; i < count; ++i) {
+        bounds = {std::min<int>(bounds.X1, points[i].X), std::min<int>(bounds.Y1, points[i].Y),
+                  std::max<int>(bounds.X2, points[i].X), std::max<int>(bounds.Y2, points[i].Y)};
+    }
+    bounds = {ox + bounds.X1 - w, oy + bounds.Y1 - w, ox + bounds.X2 + w, oy + bounds.Y2 + w};
+    bounds = Clipped(bounds, clip);
+    MarkChanged(bounds.X1, bounds.Y1, bounds.X2, bounds.Y2);
+}
+
+// A solid line between its ends that is straight (or a point): the one block it is, copied
+// or inverted, as Outline would draw it.
+void StraightLine(const PointType (&ends)[2], bool exclusiveOr) {
+    const Rect clip = ClipRect();
+    if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
+    const uint8_t value = PixelValue(Kernel.Colour);
+    if (exclusiveOr && value == 0) return;
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    const PointType &a = ends[0], &b = ends[1];
+    const Rect run = StraightRun(ox + a.X, oy + a.Y, ox + b.X, oy + b.Y, clip);
+    if (PutBlock(run, value, exclusiveOr)) MarkFigure(ends, 2, clip);
+}
+
+// A solid rectangle copied: its four sides, each a straight block (copying a corner twice
+// leaves it as once), as Outline would draw it.
+void CopyRectangle(const PointType (&corners)[4]) {
+    const Rect clip = ClipRect();
+    if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
+    const uint8_t value = PixelValue(Kernel.Colour);
+    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
+    bool changed = false;
+    for (size_t i = 0; i < 4; ++i) {
+        const PointType& a = corners[i];
+        const PointType& b = corners[(i + 1) % 4];
+        const Rect side = StraightRun(ox + a.X, oy + a.Y, ox + b.X, oy + b.Y, clip);
+        changed = PutBlock(side, value, false) || changed;
+    }
+    if (changed) MarkFigure(corners, 4, clip);
 }
 
 }  // namespace
@@ -209,18 +279,7 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
         for (size_t index : figure) pixels[index] ^= value;
         changed = !figure.empty();
     }
-    if (!changed) return;
-    // Every line lies within the corners' bounds, widened by a thick line's sides.
-    const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
-    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
-    Rect bounds{points[0].X, points[0].Y, points[0].X, points[0].Y};
-    for (size_t i = 1; i < count; ++i) {
-        bounds = {std::min<int>(bounds.X1, points[i].X), std::min<int>(bounds.Y1, points[i].Y),
-                  std::max<int>(bounds.X2, points[i].X), std::max<int>(bounds.Y2, points[i].Y)};
-    }
-    bounds = {ox + bounds.X1 - w, oy + bounds.Y1 - w, ox + bounds.X2 + w, oy + bounds.Y2 + w};
-    MarkChanged(std::max(bounds.X1, clip.X1), std::max(bounds.Y1, clip.Y1),
-                std::min(bounds.X2, clip.X2), std::min(bounds.Y2, clip.Y2));
+    if (changed) MarkFigure(points, count, clip);
 }
 
 }  // namespace graph
@@ -229,7 +288,12 @@ using graph::Kernel;
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const PointType points[2] = {{x1, y1}, {x2, y2}};
-    graph::Outline(points, 2, false, Kernel.WriteMode == XorPut);
+    const bool exclusiveOr = Kernel.WriteMode == XorPut;
+    if ((x1 == x2 || y1 == y2) && Kernel.LinePattern == 0xFFFF) {
+        graph::StraightLine(points, exclusiveOr);
+        return;
+    }
+    graph::Outline(points, 2, false, exclusiveOr);
 }
 
 void LineTo(int16_t x, int16_t y) {
@@ -239,7 +303,12 @@ void LineTo(int16_t x, int16_t y) {
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const PointType points[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-    graph::Outline(points, 4, true, Kernel.WriteMode == XorPut);
+    const bool exclusiveOr = Kernel.WriteMode == XorPut;
+    if (!exclusiveOr && Kernel.LinePattern == 0xFFFF) {
+        graph::CopyRectangle(points);
+        return;
+    }
+    graph::Outline(points, 4, true, exclusiveOr);
 }
 
 void DrawPoly(uint16_t count, const PointType* points) {

@@ -273,14 +273,17 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t
     platform::Bar(CellLeft(right), CellTop(top), CellRight(right), CellBottom(bottom));
 
     if (style == 1 || style == 2) {
-        const int16_t s = style;
         const int16_t halfWidth = TextCellWidth / 2;
         const int16_t halfHeight = TextCellHeight / 2;
-        for (const int16_t d : {static_cast<int16_t>(-(s - 1)), static_cast<int16_t>(s - 1)}) {
+        // Style 2 draws a rectangle a pixel outside the middle of the frame and one a pixel
+        // inside; style 1 the one in the middle (drawing it twice would change nothing).
+        const int16_t s = style - 1;
+        for (const int16_t d : {static_cast<int16_t>(-s), s}) {
             platform::Rectangle(static_cast<int16_t>(CellLeft(left) + halfWidth + d),
                                 static_cast<int16_t>(CellBottom(top) - halfHeight + d),
                                 static_cast<int16_t>(CellRight(right) - halfWidth - d),
                                 static_cast<int16_t>(CellBottom(bottom) - halfHeight - d));
+            if (s == 0) break;
         }
     }
     RestoreTextState(w.OwnState);

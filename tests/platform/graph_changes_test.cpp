@@ -352,6 +352,84 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
     }
 }
 
+// A straight line or a rectangle stands for the polyline through its corners: the same pixels,
+// the same changed rectangle and drawn flag, and a change counted exactly when the polyline
+// counts one, whether it is copied or inverted, thin or thick, cut by the viewport or drawn
+// again over itself.
+TEST(KernelChanges, StraightLinesAndRectanglesDrawAsTheirPolylinesWould) {
+    struct Figure {
+        const char* Name;
+        bool IsRectangle;
+        int16_t X1, Y1, X2, Y2;
+    };
+    const Figure figures[] = {
+        {"flat line", false, 30, 40, 200, 40},
+        {"flat line backwards", false, 200, 41, 30, 41},
+        {"steep line", false, 70, 10, 70, 150},
+        {"steep line upwards", false, 71, 150, 71, 10},
+        {"point", false, 90, 90, 90, 90},
+        {"line out of the window", false, -50, 5, 20, 5},
+        {"rectangle", true, 20, 20, 91, 145},
+        {"rectangle reversed", true, 91, 145, 20, 20},
+        {"rectangle cut", true, -10, 80, 400, 90},
+        {"flat rectangle", true, 30, 60, 80, 60},
+        {"narrow rectangle", true, 30, 60, 31, 90},
+        {"rectangle outside", true, 500, 300, 520, 310},
+    };
+    struct Style {
+        int16_t Mode;
+        uint16_t Colour, Thickness;
+        ViewPortType View;
+    };
+    const ViewPortType screen{0, 0, 639, 347, true}, window{10, 20, 300, 200, true};
+    const Style styles[] = {
+        {CopyPut, 14, NormWidth, screen}, {CopyPut, 3, ThickWidth, window},
+        {XorPut, 9, NormWidth, window},   {XorPut, 15, ThickWidth, screen},
+        {XorPut, 0, NormWidth, screen},   {CopyPut, 0, NormWidth, {10, 20, 300, 200, false}},
+    };
+    for (int16_t driver : {VGA, HercMono}) {
+        for (const Figure& f : figures) {
+            for (const Style& style : styles) {
+                auto draw = [&](bool asPolyline) {
+                    StartGraphics(driver);
+                    Background();
+                    SetViewPort(style.View.X1, style.View.Y1, style.View.X2, style.View.Y2,
+                                style.View.Clip);
+                    SetWriteMode(style.Mode);
+                    SetColor(style.Colour);
+                    SetLineStyle(SolidLn, 0, style.Thickness);
+                    const PointType corners[5] = {
+                        {f.X1, f.Y1}, {f.X2, f.Y1}, {f.X2, f.Y2}, {f.X1, f.Y2}, {f.X1, f.Y1}};
+                    const PointType ends[2] = {{f.X1, f.Y1}, {f.X2, f.Y2}};
+                    std::vector<uint64_t> after;  // changed rectangle, drawn flag, marks
+                    for (int pass = 0; pass < 2; ++pass) {
+                        MarkPresented(Display);
+                        const uint64_t marks = graph::Marks;
+                        if (asPolyline)
+                            DrawPoly(f.IsRectangle ? 5 : 2, f.IsRectangle ? corners : ends);
+                        else if (f.IsRectangle)
+                            Rectangle(f.X1, f.Y1, f.X2, f.Y2);
+                        else
+                            Line(f.X1, f.Y1, f.X2, f.Y2);
+                        const PixelRect& c = Display.Changed;
+                        after.insert(after.end(),
+                                     {static_cast<uint64_t>(c.X1), static_cast<uint64_t>(c.Y1),
+                                      static_cast<uint64_t>(c.X2), static_cast<uint64_t>(c.Y2),
+                                      Display.Dirty, graph::Marks - marks});
+                    }
+                    return std::make_pair(Display.Pixels, after);
+                };
+                const auto [pixels, changes] = draw(false);
+                const auto [expected, expectedChanges] = draw(true);
+                SCOPED_TRACE(testing::Message()
+                             << f.Name << ", style " << (&style - styles) << ", driver " << driver);
+                EXPECT_EQ(pixels, expected);
+                EXPECT_EQ(changes, expectedChanges);
+            }
+        }
+    }
+}
+
 // A run of text cells put in one call stands for each cell put as a bar of the background and
 // its glyph's pixels, one after the other: the same pixels, and a changed rectangle that is
 // exactly the union of the visible parts of the cells that changed a pixel.

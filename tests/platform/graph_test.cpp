@@ -210,6 +210,7 @@ TEST_F(Graph, LinesThinAndThick) {
         {0, 0, 3, 3, NormWidth, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
         {0, 0, 4, 2, NormWidth, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
         {7, 7, 7, 7, NormWidth, {{7, 7}}},
+        {7, 7, 7, 7, ThickWidth, {{7, 6}, {7, 7}, {7, 8}}},  // a point widens as a flat line
         {5,
          5,
          7,
