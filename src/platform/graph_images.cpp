@@ -84,18 +84,20 @@ int PlaneMask(__m128i v) {
     return _mm_movemask_epi8(_mm_slli_epi16(v, 7 - Plane));
 }
 
+// Each group of eight pixels of v in reverse order, so that PlaneMask puts the first pixel of a
+// group in the top bit of its plane byte.
+__m128i ReversedGroups(__m128i v) {
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
 // The plane bytes of a four-plane row, two groups at a time and a last single group, by
-// PlaneMask over the pixels with each group's eight in reverse order, so that the first pixel
-// of a group lands in the top bit of its plane byte.
+// PlaneMask over the reversed groups.
 size_t SplitPairs(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t groups) {
-    const auto reversed = [](__m128i v) {
-        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
-        return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    };
     size_t group = 0;
     for (; group + 2 <= groups; group += 2) {
         const __m128i v =
-            reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
+            ReversedGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
         const uint16_t masks[4] = {
             static_cast<uint16_t>(PlaneMask<0>(v)), static_cast<uint16_t>(PlaneMask<1>(v)),
             static_cast<uint16_t>(PlaneMask<2>(v)), static_cast<uint16_t>(PlaneMask<3>(v))};
@@ -106,7 +108,7 @@ size_t SplitPairs(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t g
     }
     if (group < groups) {
         const __m128i v =
-            reversed(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
+            ReversedGroups(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * group)));
         out[group] = static_cast<uint8_t>(PlaneMask<0>(v));
         out[rowBytes + group] = static_cast<uint8_t>(PlaneMask<1>(v));
         out[2 * rowBytes + group] = static_cast<uint8_t>(PlaneMask<2>(v));
@@ -114,6 +116,53 @@ size_t SplitPairs(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t g
         ++group;
     }
     return group;
+}
+
+// Sixteen pixels from p on, those from count on (when count is under sixteen) as colour 0;
+// nothing is read from end on.
+__m128i LoadPixels(const uint8_t* p, size_t count, const uint8_t* end) {
+    if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (end - p >= 16) {
+        const __m128i first =
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)),
+                           _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), first);
+    }
+    alignas(16) uint8_t last[16] = {};
+    std::memcpy(last, p, count);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+}
+
+// The plane bytes of two groups, from a PlaneMask.
+void StorePair(uint8_t* at, int mask) {
+    const auto pair = static_cast<uint16_t>(mask);
+    std::memcpy(at, &pair, 2);
+}
+
+// One row of a four-plane image from the screen's pixels, sixteen at a time: its plane bytes
+// to out, and its pixels with the bits beyond the planes cleared to kept (when given). The
+// sixteen kept bytes of a last part run past the row, into the place of the next row (written
+// after it) or the slack at the end of the block.
+void SplitRow4(const uint8_t* pixels, size_t width, uint8_t* out, size_t rowBytes, uint8_t* kept,
+               const uint8_t* end) {
+    const __m128i planes = _mm_set1_epi8(0x0F);
+    for (size_t x = 0; x < width; x += 16) {
+        const __m128i v = LoadPixels(pixels + x, width - x, end);
+        if (kept) _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + x), _mm_and_si128(v, planes));
+        const __m128i reversed = ReversedGroups(v);
+        uint8_t* at = out + x / 8;
+        if (x + 8 < width) {  // two groups
+            StorePair(at, PlaneMask<0>(reversed));
+            StorePair(at + rowBytes, PlaneMask<1>(reversed));
+            StorePair(at + 2 * rowBytes, PlaneMask<2>(reversed));
+            StorePair(at + 3 * rowBytes, PlaneMask<3>(reversed));
+        } else {
+            at[0] = static_cast<uint8_t>(PlaneMask<0>(reversed));
+            at[rowBytes] = static_cast<uint8_t>(PlaneMask<1>(reversed));
+            at[2 * rowBytes] = static_cast<uint8_t>(PlaneMask<2>(reversed));
+            at[3 * rowBytes] = static_cast<uint8_t>(PlaneMask<3>(reversed));
+        }
+    }
 }
 #else
 // Without SSE2 every group goes through PlaneByte.
@@ -211,7 +260,7 @@ void CopyMasked(const uint8_t* from, uint8_t* to, size_t count, uint8_t mask) {
 constexpr size_t MaxKeptBytes = 8192, MaxKeptPixels = 16384;
 struct KeptBlock {
     std::array<uint8_t, MaxKeptBytes> Image;
-    std::array<uint8_t, MaxKeptPixels> Pixels;
+    std::array<uint8_t, MaxKeptPixels + 16> Pixels;  // with room for a last row's sixteen
 };
 std::array<KeptBlock, graph::SavedImages> Kept;
 
@@ -219,16 +268,20 @@ KeptBlock& BlockOf(const graph::SavedImage& saved) {
     return Kept[static_cast<size_t>(&saved - Kernel.Saved.data())];
 }
 
-// Keeps the image just got, with its pixels as PutImage would give them back: bits beyond the
-// mode's planes cleared, colour 0 off the screen.
-void RememberImage(std::span<const uint8_t> image, int left, int top, int width, int height) {
-    if (image.size() > MaxKeptBytes || static_cast<size_t>(width) * height > MaxKeptPixels) return;
+// A block to keep the image about to be got in, stamped with its size and place; none when
+// the image is too large to keep.
+KeptBlock* KeepImage(size_t bytes, int left, int top, int width, int height) {
+    if (bytes > MaxKeptBytes || static_cast<size_t>(width) * height > MaxKeptPixels) return nullptr;
     graph::SavedImage& saved = *std::min_element(
         Kernel.Saved.begin(), Kernel.Saved.end(),
         [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
-    saved = {image.size(), Display.Planes, left, top, ++Kernel.SavedUses};
-    KeptBlock& block = BlockOf(saved);
-    std::memcpy(block.Image.data(), image.data(), image.size());
+    saved = {bytes, Display.Planes, left, top, ++Kernel.SavedUses};
+    return &BlockOf(saved);
+}
+
+// Keeps the pixels of an image just got as PutImage would give them back: bits beyond the
+// mode's planes cleared, colour 0 off the screen.
+void KeepPixels(KeptBlock& block, int left, int top, int width, int height) {
     const uint8_t mask = static_cast<uint8_t>((1u << Display.Planes) - 1);
     const int x0 = std::clamp(left, 0, Display.Width);
     const int x1 = std::clamp(left + width, x0, Display.Width);
@@ -243,6 +296,27 @@ void RememberImage(std::span<const uint8_t> image, int left, int top, int width,
         if (!whole) std::fill(out, out + width, 0);  // the parts off the screen
         CopyMasked(&graph::PixelAt(x0, y), out + (x0 - left), static_cast<size_t>(x1 - x0), mask);
     }
+}
+
+// The plane bytes of an image wholly on the screen in a four-plane mode, row by row by
+// SplitRow4, its pixels kept in the same pass; false (and nothing written) for other images.
+bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptBlock* kept) {
+#if defined(__SSE2__)
+    if (Display.Planes != 4 || left < 0 || top < 0 || left + width > Display.Width ||
+        top + height > Display.Height)
+        return false;
+    const size_t rowBytes = RowBytes(width);
+    const uint8_t* const end = Display.Pixels.data() + Display.Pixels.size();
+    uint8_t* keptRow = kept ? kept->Pixels.data() : nullptr;
+    for (int r = 0; r < height; ++r, out += 4 * rowBytes) {
+        SplitRow4(&graph::PixelAt(left, top + r), static_cast<size_t>(width), out, rowBytes,
+                  keptRow, end);
+        if (keptRow) keptRow += width;
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 // The image got lately whose bytes are the first `bytes` of bitmap; none if there is none.
@@ -280,19 +354,23 @@ bool SameRows(const uint8_t* screen, const uint8_t* kept, size_t keptWidth, size
               uint8_t mask) {
     const size_t width = static_cast<size_t>(Display.Width);
 #if defined(__SSE2__)
-    // Sixteen pixels at a time, the last sixteen of a row overlapping those before; one test a
-    // row.
+    // Sixteen pixels at a time, the last sixteen of a row overlapping those before, the screen's
+    // as they are: only a row that differs so is compared again with the bits masked.
     if (count >= 16) {
-        const __m128i masks = _mm_set1_epi8(static_cast<char>(mask));
-        const auto same = [&](size_t i) {
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(screen + i));
-            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
-            return _mm_cmpeq_epi8(_mm_and_si128(pixels, masks), was);
+        const auto differ = [](const uint8_t* a, const uint8_t* b) {
+            return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
         };
         for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth) {
-            __m128i all = same(count - 16);
-            for (size_t i = 0; i + 16 < count; i += 16) all = _mm_and_si128(all, same(i));
-            if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+            __m128i any = differ(screen + count - 16, kept + count - 16);
+            size_t i = 0;
+            for (; i + 32 < count; i += 32)
+                any = _mm_or_si128(any, _mm_or_si128(differ(screen + i, kept + i),
+                                                     differ(screen + i + 16, kept + i + 16)));
+            if (i + 16 < count) any = _mm_or_si128(any, differ(screen + i, kept + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF &&
+                !SamePixels(screen, kept, count, mask))
+                return false;
         }
         return true;
     }
@@ -326,48 +404,46 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
     return nullptr;
 }
 
+// Copies count pixels. Rows are short (a token's is 19 pixels), so they go as words here
+// rather than through calls to memcpy.
+void CopyPixels(const uint8_t* from, uint8_t* to, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 16) {  // the last sixteen overlapping those before
+        const auto copy = [&](size_t at) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+        };
+        for (; i + 16 < count; i += 16) copy(i);
+        copy(count - 16);
+        return;
+    }
+#endif
+    if (count >= 8) {
+        for (; i + 8 < count; i += 8) Store8(to + i, Load8(from + i));
+        Store8(to + count - 8, Load8(from + count - 8));
+        return;
+    }
+    for (; i < count; ++i) to[i] = from[i];
+}
+
 // Copies rows r0 .. r1, columns c0 .. c1 of a saved image's pixels to the screen with its top
 // left corner at (left, top); true when a pixel changed.
 bool CopySavedRows(const graph::SavedImage& saved, int width, int left, int top, int r0, int r1,
                    int c0, int c1) {
     bool changed = false;
     const size_t count = static_cast<size_t>(c1 - c0 + 1);
-    for (int r = r0; r <= r1 && c0 <= c1; ++r) {
-        const uint8_t* from = BlockOf(saved).Pixels.data() + static_cast<size_t>(r) * width + c0;
+    const uint8_t* from = BlockOf(saved).Pixels.data() + static_cast<size_t>(r0) * width + c0;
+    for (int r = r0; r <= r1 && c0 <= c1; ++r, from += width) {
         uint8_t* to = &graph::PixelAt(left + c0, top + r);
         if (!changed) changed = std::memcmp(to, from, count) != 0;
-        std::memcpy(to, from, count);
+        CopyPixels(from, to, count);
     }
     return changed;
 }
 
-}  // namespace
-
-uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const size_t bytes = BytesFor(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
-    if (bytes >= 0x10000) {
-        Kernel.Result = grError;
-        return 0;
-    }
-    return static_cast<uint16_t>(bytes);
-}
-
-void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> bitmap) {
-    const int width = std::abs(x2 - x1) + 1, height = std::abs(y2 - y1) + 1;
-    const size_t bytes = BytesFor(width, height);
-    if (bytes >= 0x10000 || bitmap.size() < bytes) {
-        Kernel.Result = grError;
-        return;
-    }
-    const int left = Kernel.View.X1 + std::min(x1, x2), top = Kernel.View.Y1 + std::min(y1, y2);
-    if (const graph::SavedImage* saved = FindCurrent(left, top, width, height, bytes)) {
-        std::memcpy(bitmap.data(), BlockOf(*saved).Image.data(), bytes);
-        return;
-    }
-    bitmap[0] = static_cast<uint8_t>(width - 1);
-    bitmap[1] = static_cast<uint8_t>((width - 1) >> 8);
-    bitmap[2] = static_cast<uint8_t>(height - 1);
-    bitmap[3] = static_cast<uint8_t>((height - 1) >> 8);
+// The plane bytes of an image's rows, any part of it off the screen as colour 0, in any mode.
+void SplitRows(int left, int top, int width, int height, uint8_t* out) {
     const size_t rowBytes = RowBytes(width);
     const int planes = Display.Planes;
     // Whole groups on the screen first, then the groups at the edges one pixel at a time, on a
@@ -381,7 +457,6 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
                           left + 8 * static_cast<int>(to) + static_cast<int>(part) <= Display.Width;
     const bool edges = !lastPart && !(from == 0 && to == rowBytes);
     const uint8_t* const screenEnd = Display.Pixels.data() + Display.Pixels.size();
-    uint8_t* out = bitmap.data() + HeaderBytes;
     for (int r = 0; r < height; ++r, out += rowBytes * planes) {
         const int y = top + r;
         if (y < 0 || y >= Display.Height) {  // off the screen: colour 0
@@ -415,7 +490,43 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
             }
         }
     }
-    RememberImage(bitmap.first(bytes), left, top, width, height);
+}
+
+}  // namespace
+
+uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const size_t bytes = BytesFor(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
+    if (bytes >= 0x10000) {
+        Kernel.Result = grError;
+        return 0;
+    }
+    return static_cast<uint16_t>(bytes);
+}
+
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> bitmap) {
+    const int width = std::abs(x2 - x1) + 1, height = std::abs(y2 - y1) + 1;
+    const size_t bytes = BytesFor(width, height);
+    if (bytes >= 0x10000 || bitmap.size() < bytes) {
+        Kernel.Result = grError;
+        return;
+    }
+    const int left = Kernel.View.X1 + std::min(x1, x2), top = Kernel.View.Y1 + std::min(y1, y2);
+    if (const graph::SavedImage* saved = FindCurrent(left, top, width, height, bytes)) {
+        std::memcpy(bitmap.data(), BlockOf(*saved).Image.data(), bytes);
+        return;
+    }
+    bitmap[0] = static_cast<uint8_t>(width - 1);
+    bitmap[1] = static_cast<uint8_t>((width - 1) >> 8);
+    bitmap[2] = static_cast<uint8_t>(height - 1);
+    bitmap[3] = static_cast<uint8_t>((height - 1) >> 8);
+    uint8_t* const out = bitmap.data() + HeaderBytes;
+    // The image is kept beside its pixels, copied as the rows are split where that can be done.
+    KeptBlock* kept = KeepImage(bytes, left, top, width, height);
+    if (!SplitOnScreen(left, top, width, height, out, kept)) {
+        SplitRows(left, top, width, height, out);
+        if (kept) KeepPixels(*kept, left, top, width, height);
+    }
+    if (kept) std::memcpy(kept->Image.data(), bitmap.data(), bytes);
 }
 
 void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mode) {
