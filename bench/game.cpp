@@ -72,7 +72,7 @@ BENCHMARK(DemoGame)->ArgName("seed")->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // The floor for DemoGame/seed:1: the pixel work of that game's drawing done as plain loops
 // over a 640 x 480 screen of bytes, with no kernel, clipping or text driver between. The counts
 // are the calls the game makes (counted with callgrind): die faces of nine text cells, die
-// windows saved, cleared, framed (a cell wide border and a line inside it, drawn twice) and
+// windows saved, cleared, framed (a cell wide border and a line inside it) and
 // put back, tokens drawn (box saved, two ellipses filled) and erased, and the exclusive-or
 // flashes of a capture (20 bars of 14 rows by 21 cells).
 constexpr int FloorFaces = 14'260, FloorWindows = 460, FloorTokenDraws = 1'202,
@@ -136,7 +136,6 @@ void PlainLoopFloor(benchmark::State& state) {
             fillBox(192, 198, 72, 14, 1);
             fillBox(192, 86, 8, 126, 1);
             fillBox(256, 86, 8, 126, 1);
-            outlineBox(196, 92, 64, 113, 15);
             outlineBox(196, 92, 64, 113, 15);
             copyBox(saved.data(), screen.data(), 192, 86, 72, 126);
         }
