@@ -85,6 +85,18 @@ void FloodFill150(benchmark::State& state) {
 }
 BENCHMARK(FloodFill150);
 
+// A bar of 14 lines of 168 pixels inverted, as a menu's bar or a capture's flash is drawn.
+void InvertedBarLines(benchmark::State& state) {
+    StartVga();
+    platform::SetWriteMode(platform::XorPut);
+    platform::SetColor(15);
+    for (auto _ : state) {
+        for (int16_t y = 0; y < 14; ++y) platform::Line(0, y, 167, y);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(InvertedBarLines);
+
 // One step of a walking token over the 640x480 board: erase, then draw (virtual time).
 void TokenStep(benchmark::State& state) {
     platform::headless::UseHeadless();

@@ -82,6 +82,23 @@ void OpenCloseHelpWindow(benchmark::State& state) {
 }
 BENCHMARK(OpenCloseHelpWindow)->Unit(benchmark::kMicrosecond);
 
+// The die's window of 9 x 9 cells cleared and framed, as each throw opens it; two colours in
+// turn, so that every pixel of it changes each time, as over the board.
+void ClearAndFrameDieWindow(benchmark::State& state) {
+    StartScreen();
+    screen::OpenWindow(9, 7, 17, 15, 1);
+    uint8_t attribute = 0x9F;
+    for (auto _ : state) {
+        attribute = attribute == 0x9F ? 0x2E : 0x9F;
+        screen::SetTextAttr(attribute);
+        screen::ClearWindow();
+        screen::FrameWindow(attribute, 1);
+        benchmark::ClobberMemory();
+    }
+    StopScreen();
+}
+BENCHMARK(ClearAndFrameDieWindow)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -51,8 +51,20 @@ void PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
     graph::Store8(p, (pattern & mask) | (graph::Load8(p) & ~mask));
 }
 
-// Rows of a solid fill of this many pixels or more are set as bytes.
-constexpr int LongRow = 32;
+// Rows of a solid fill of this many pixels or more are set by the library's memset.
+constexpr int LongRow = 128;
+
+// Sets the n >= 16 pixels from p to the bytes of fill, sixteen at a time, the last sixteen
+// overlapping those before them.
+void SetRun(uint8_t* p, size_t n, uint64_t fill) {
+    uint8_t* const last = p + n - 16;
+    for (; p < last; p += 16) {
+        graph::Store8(p, fill);
+        graph::Store8(p + 8, fill);
+    }
+    graph::Store8(last, fill);
+    graph::Store8(last + 8, fill);
+}
 
 // The groups of a rectangle's rows: the first and last, and the masks of the pixels inside it
 // in each (one mask when they are the same group).
@@ -86,7 +98,8 @@ inline void PutRow(uint8_t* row, const RowGroups& g, uint64_t pattern) {
 }
 
 // Puts the fill of a solid (or empty) pattern into rows y..r.Y2 of the absolute rectangle r,
-// whose groups are g. A column one group wide takes one store a row; long rows go as bytes.
+// whose groups are g. A column one group wide takes one store a row; longer rows go as runs of
+// bytes.
 void PutSolidRows(const Rect& r, const RowGroups& g, int y, uint64_t fill) {
     const auto width = static_cast<size_t>(Display.Width);
     uint8_t* row = &graph::PixelAt(0, y);
@@ -99,6 +112,9 @@ void PutSolidRows(const Rect& r, const RowGroups& g, int y, uint64_t fill) {
         const auto count = static_cast<size_t>(r.X2 - r.X1 + 1);
         for (; row != end; row += width)
             std::memset(row + r.X1, static_cast<int>(fill & 0xFF), count);
+    } else if (r.X2 - r.X1 + 1 >= 16) {
+        const auto count = static_cast<size_t>(r.X2 - r.X1 + 1);
+        for (; row != end; row += width) SetRun(row + r.X1, count, fill);
     } else {
         for (; row != end; row += width) PutRow(row, g, fill);
     }

@@ -138,21 +138,35 @@ bool CopyRun(uint8_t* p, size_t n, uint8_t value) {
     return differ != 0;
 }
 
-// Inverts the bits of value in n pixels from p, eight at a time.
+// Inverts the bits of value in n pixels from p, sixteen at a time.
 void XorRun(uint8_t* p, size_t n, uint8_t value) {
     const uint64_t word = LowBits * value;
-    for (; n >= 8; n -= 8, p += 8) Store8(p, Load8(p) ^ word);
+    for (; n >= 16; n -= 16, p += 16) {
+        Store8(p, Load8(p) ^ word);
+        Store8(p + 8, Load8(p + 8) ^ word);
+    }
+    if (n >= 8) {
+        Store8(p, Load8(p) ^ word);
+        n -= 8;
+        p += 8;
+    }
     for (; n > 0; --n, ++p) *p ^= value;
 }
 
 // Sets rows pixels a row apart from p to value; true when one was different. The pixels that
-// already hold it are only compared, and from the first that differs on only written.
+// already hold it are only compared, and from the first that differs on only written, four
+// rows a step.
 bool CopyColumn(uint8_t* p, size_t rows, uint8_t value) {
     const auto width = static_cast<size_t>(Display.Width);
-    const uint8_t* const end = p + rows * width;
-    while (p != end && *p == value) p += width;
-    if (p == end) return false;
-    for (; p != end; p += width) *p = value;
+    for (; rows > 0 && *p == value; --rows) p += width;
+    if (rows == 0) return false;
+    for (; rows >= 4; rows -= 4, p += 4 * width) {
+        p[0] = value;
+        p[width] = value;
+        p[2 * width] = value;
+        p[3 * width] = value;
+    }
+    for (; rows > 0; --rows, p += width) *p = value;
     return true;
 }
 
@@ -201,16 +215,21 @@ void MarkFigure(const PointType* points, size_t count, const Rect& clip) {
 }
 
 // A solid line between its ends that is straight (or a point): the one block it is, copied
-// or inverted, as Outline would draw it.
+// or inverted, as Outline would draw it and mark it changed.
 void StraightLine(const PointType (&ends)[2], bool exclusiveOr) {
     const Rect clip = ClipRect();
     if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
     const uint8_t value = PixelValue(Kernel.Colour);
     if (exclusiveOr && value == 0) return;
     const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
-    const PointType &a = ends[0], &b = ends[1];
-    const Rect run = StraightRun(ox + a.X, oy + a.Y, ox + b.X, oy + b.Y, clip);
-    if (PutBlock(run, value, exclusiveOr)) MarkFigure(ends, 2, clip);
+    const int x1 = ox + std::min(ends[0].X, ends[1].X), x2 = ox + std::max(ends[0].X, ends[1].X);
+    const int y1 = oy + std::min(ends[0].Y, ends[1].Y), y2 = oy + std::max(ends[0].Y, ends[1].Y);
+    const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
+    const Rect run = Clipped(
+        x1 == x2 && y1 != y2 ? Rect{x1 - w, y1, x2 + w, y2} : Rect{x1, y1 - w, x2, y2 + w}, clip);
+    if (!PutBlock(run, value, exclusiveOr)) return;
+    const Rect bounds = Clipped({x1 - w, y1 - w, x2 + w, y2 + w}, clip);
+    MarkChanged(bounds.X1, bounds.Y1, bounds.X2, bounds.Y2);
 }
 
 // A solid rectangle copied: its four sides, each a straight block (copying a corner twice
