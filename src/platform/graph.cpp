@@ -423,24 +423,23 @@ bool SamePlace(const BitCell& cell, const DrawnCell& kept) {
 }
 
 // The cells beside the kept ones of their numbers, bit k for cell k: whether each stands in its
-// kept cell's place, and which differ from their kept cells' glyph rows or have ink in their own.
+// kept cell's place, and which differ from their kept cells' glyph rows.
 struct CellChanges {
     bool InPlaces = false;
-    uint32_t Differ = 0, Inked = 0;
+    uint32_t Differ = 0;
 };
 CellChanges CompareCells(std::span<const BitCell> cells, const DrawnCells& drawn) {
     if (drawn.Count != cells.size()) return {};
     bool misplaced = false;
-    uint32_t differ = 0, inked = 0;
+    uint32_t differ = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
         const BitCell& cell = cells[k];
         const DrawnCell& kept = drawn.Cells[k];
         const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
         misplaced |= !SamePlace(cell, kept);
         differ |= uint32_t{((head ^ kept.Head) | (tail ^ kept.Tail)) != 0} << k;
-        inked |= uint32_t{(head | tail) != 0} << k;
     }
-    return {!misplaced, differ, inked};
+    return {!misplaced, differ};
 }
 
 // The absolute rectangle that holds the cells whose bits are set in which (bit k for cell k).
@@ -456,26 +455,26 @@ graph::Rect CellsRect(std::span<const BitCell> cells, uint32_t which) {
 }
 
 // Cells in the kept cells' places on pixels unchanged since, in the same colours: only those
-// whose glyph rows differ from the kept ones' are drawn, inked those with ink of their own.
-// Returns the cells that count as changed (bit k for cell k): every one that shows ink, as
-// drawing it would, and those drawn over ink.
-uint32_t PutChangedCells(std::span<const BitCell> cells, uint32_t differ, uint32_t inked,
-                         uint64_t back, uint64_t lit) {
+// whose glyph rows differ from the kept ones' are drawn. Returns the cells that count as changed
+// (bit k for cell k): every one that shows ink, as drawing it would, and those drawn over ink.
+uint32_t PutChangedCells(std::span<const BitCell> cells, uint32_t differ, uint64_t back,
+                         uint64_t lit) {
     DrawnCells& drawn = LastDrawn;
     const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
+    uint32_t inked = drawn.Inked & ~differ;  // a cell left as it was shows ink as it did
     for (; differ != 0; differ &= differ - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(differ));
         const BitCell& cell = cells[k];
         DrawnCell& kept = drawn.Cells[k];
         kept.Head = HeadRows(cell.Rows), kept.Tail = TailRows(cell.Rows);
         uint8_t* out = &graph::PixelAt(viewX + cell.X, viewY + cell.Y);
-        if ((inked >> k) & 1) {
+        if (ShowsInk(kept.Head, kept.Tail, lit)) {
+            inked |= uint32_t{1} << k;
             PutInkCell(out, cell.Rows, kept.Head, kept.Tail, back, lit);
         } else {
             PutBackCell(out, back);
         }
     }
-    // A cell left as it was shows ink now exactly when it did before.
     const uint32_t shown = inked | drawn.Inked;
     drawn.Inked = inked;
     return shown;
@@ -521,8 +520,7 @@ void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t backg
     graph::Rect changed;  // by the whole cells, marked once at the end
     if (compared.InPlaces && sameClip && drawn.Marks == graph::Marks && drawn.Back == backWord &&
         drawn.Lit == lit) {
-        const uint32_t inked = lit != 0 ? compared.Inked : 0;
-        const uint32_t shown = PutChangedCells(cells, compared.Differ, inked, backWord, lit);
+        const uint32_t shown = PutChangedCells(cells, compared.Differ, backWord, lit);
         if (shown != 0) changed = CellsRect(cells, shown);
     } else {
         const bool allWhole = PutEveryCell(cells, value, back, changed);
