@@ -37,8 +37,12 @@ constexpr auto FacePlaces = [] {
 
 }  // namespace
 
+DieState Die;
+
 void ShowDieFace(uint8_t face) {
-    screen::WriteCells(FacePlaces[face]);
+    screen::PreparedCells& cells = Die.Faces[face];
+    if (cells.Places.empty()) cells.Places = FacePlaces[face];
+    screen::WriteCells(cells);
 }
 
 static uint8_t Throw() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/die.h"
 #include "game/ellipse.h"
 #include "game/program.h"
 #include "help/viewer.h"
@@ -23,6 +24,7 @@ namespace game {
 // module of the emulated PC adds it to ResetMachine).
 void ResetAll() {
     Game = GameState{};
+    Die = DieState{};
     Program = ProgramState{};
     PointBuffer = std::vector<platform::PointType>();  // released, not only emptied
 

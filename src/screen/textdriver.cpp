@@ -5,6 +5,7 @@
 #include <span>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "platform/graph.h"
 #include "screen/cells.h"
@@ -169,25 +170,57 @@ bool CellRun(std::span<const CellChar> cells, std::span<platform::BitCell> drawn
 
 }  // namespace
 
-void WriteCells(std::span<const CellChar> cells) {
-    std::array<platform::BitCell, DriverBufferSize> drawn;
-    if (cells.empty() || !WritesDirectly() || !Driver.Buffer.Empty() || !CellRun(cells, drawn)) {
-        for (const CellChar& c : cells) {
-            GotoCell(c.Column, c.Row);
-            Write(std::string_view(&c.Code, 1));
-        }
-        return;
+namespace {
+
+// Whether a write now draws its characters at once.
+bool DrawsAtOnce() {
+    return WritesDirectly() && Driver.Buffer.Empty();
+}
+
+void WriteEach(std::span<const CellChar> cells) {
+    for (const CellChar& c : cells) {
+        GotoCell(c.Column, c.Row);
+        Write(std::string_view(&c.Code, 1));
     }
-    // As the writes one by one: the first move takes a cursor off the screen, every write
-    // then draws its cell in the same colours and leaves the cursor just after it.
-    GotoCell(cells.front().Column, cells.front().Row);
+}
+
+// The cells of a run, drawn, last the place of the last, as the writes one by one: the first
+// move takes a cursor off the screen (the other moves only set what the last sets), every write
+// then draws its cell in the same colours and leaves the cursor just after it.
+void WriteRun(std::span<const platform::BitCell> drawn, const CellChar& last) {
+    if (Cells.TextCursorShown) ToggleTextCursor();
     SetTextDrawing();
-    PutCells({drawn.data(), cells.size()});
-    const CellChar& last = cells.back();
+    PutCells(drawn);
     Cells.CursorColumn = static_cast<uint8_t>(last.Column + 1);
     Cells.CursorRow = last.Row;
     platform::MoveTo(static_cast<int16_t>(CellLeft(last.Column) + TextCellWidth),
                      CellTop(last.Row));
+}
+
+}  // namespace
+
+void WriteCells(std::span<const CellChar> cells) {
+    std::array<platform::BitCell, DriverBufferSize> drawn;
+    if (cells.empty() || !DrawsAtOnce() || !CellRun(cells, drawn)) {
+        WriteEach(cells);
+        return;
+    }
+    WriteRun({drawn.data(), cells.size()}, cells.back());
+}
+
+void WriteCells(PreparedCells& cells) {
+    const std::vector<uint8_t>& font = Font.FontTable;
+    if (!cells.Made || cells.Font != font.data() || cells.FontSize != font.size()) {
+        cells.Made = true;
+        cells.Font = font.data();
+        cells.FontSize = font.size();
+        cells.Run = !cells.Places.empty() && CellRun(cells.Places, cells.Drawn);
+    }
+    if (!cells.Run || !DrawsAtOnce()) {
+        WriteCells(cells.Places);
+        return;
+    }
+    WriteRun({cells.Drawn.data(), cells.Places.size()}, cells.Places.back());
 }
 
 void PutText(std::string_view text) {
