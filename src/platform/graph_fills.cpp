@@ -139,9 +139,36 @@ bool FillRow(int x1, int x2, int y, uint64_t pattern) {
     return true;
 }
 
+// The pixels of every row of the fill when they are the same in each (a solid or empty
+// pattern, or any pattern in colour 0); false otherwise.
+bool SameInEveryRow(uint64_t& fill) {
+    const uint8_t value = graph::PixelValue(Kernel.FillColour);
+    if (Kernel.FillPattern == SolidFill) {
+        fill = graph::LowBits * value;
+        return true;
+    }
+    fill = 0;
+    return Kernel.FillPattern == EmptyFill || value == 0;
+}
+
+// Fills the absolute rectangle r (already clipped, on a screen of whole groups) with fill in
+// every row; true when a pixel changed. Rows are only compared until one differs, and from
+// there on only written.
+bool FillSolidRect(const Rect& r, uint64_t fill) {
+    const RowGroups g = GroupsOf(r);
+    uint8_t* row = &graph::PixelAt(0, r.Y1);
+    int y = r.Y1;
+    for (; y <= r.Y2 && HoldsRow(row, g, fill); ++y) row += Display.Width;
+    if (y > r.Y2) return false;
+    PutSolidRows(r, g, y, fill);
+    return true;
+}
+
 // Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
 // changed. Rows are only compared until one differs, and from there on only written.
 bool FillRect(const Rect& r) {
+    uint64_t fill = 0;
+    if (Display.Width % 8 == 0 && SameInEveryRow(fill)) return FillSolidRect(r, fill);
     uint64_t patterns[8];
     PatternRows(patterns);
     if (Display.Width % 8 != 0) {
@@ -154,12 +181,6 @@ bool FillRect(const Rect& r) {
     int y = r.Y1;
     for (; y <= r.Y2 && HoldsRow(row, g, patterns[y & 7]); ++y) row += Display.Width;
     if (y > r.Y2) return false;
-    const bool solid = std::all_of(std::begin(patterns), std::end(patterns),
-                                   [&](uint64_t p) { return p == patterns[0]; });
-    if (solid) {
-        PutSolidRows(r, g, y, patterns[0]);
-        return true;
-    }
     for (; y <= r.Y2; ++y, row += Display.Width) PutRow(row, g, patterns[y & 7]);
     return true;
 }
