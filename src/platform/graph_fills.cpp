@@ -1,8 +1,11 @@
 // Filled areas: bars, polygons and flood fills in the standard 8x8 fill patterns.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/graph.h"
@@ -33,17 +36,19 @@ constexpr uint8_t FillPatterns[12][8] = {
 using graph::Kernel;
 using graph::Rect;
 
-// The fill pattern's row for absolute row y as eight pixels, pixel x & 7 in byte x & 7.
-uint64_t PatternRow(int y) {
-    return graph::SpreadBits(FillPatterns[Kernel.FillPattern][y & 7],
-                             graph::PixelValue(Kernel.FillColour), 0);
-}
-
-// The fill pattern's eight rows, row y & 7 in rows[y & 7].
-void PatternRows(uint64_t (&rows)[8]) {
-    const uint8_t value = graph::PixelValue(Kernel.FillColour);
-    for (int k = 0; k < 8; ++k)
-        rows[k] = graph::SpreadBits(FillPatterns[Kernel.FillPattern][k], value, 0);
+// The fill pattern's eight rows as pixels, row y & 7 in [y & 7], pixel x & 7 in byte x & 7;
+// made again only when the pattern or the fill colour's pixel value changes.
+const std::array<uint64_t, 8>& PatternRows() {
+    static std::array<uint64_t, 8> rows{};
+    static uint16_t pattern = EmptyFill;
+    static uint8_t value = 0;  // the empty pattern in colour 0: all rows 0
+    const uint8_t v = graph::PixelValue(Kernel.FillColour);
+    if (Kernel.FillPattern != pattern || v != value) {
+        pattern = Kernel.FillPattern;
+        value = v;
+        for (int k = 0; k < 8; ++k) rows[k] = graph::SpreadBits(FillPatterns[pattern][k], v, 0);
+    }
+    return rows;
 }
 
 // Puts the pixels of pattern where mask has a byte of ones into the group at p.
@@ -169,8 +174,7 @@ bool FillSolidRect(const Rect& r, uint64_t fill) {
 bool FillRect(const Rect& r) {
     uint64_t fill = 0;
     if (Display.Width % 8 == 0 && SameInEveryRow(fill)) return FillSolidRect(r, fill);
-    uint64_t patterns[8];
-    PatternRows(patterns);
+    const std::array<uint64_t, 8>& patterns = PatternRows();
     if (Display.Width % 8 != 0) {
         bool changed = false;
         for (int y = r.Y1; y <= r.Y2; ++y) changed |= FillRow(r.X1, r.X2, y, patterns[y & 7]);
@@ -186,7 +190,7 @@ bool FillRect(const Rect& r) {
 }
 
 void FillSpan(int x1, int x2, int y) {
-    if (FillRow(x1, x2, y, PatternRow(y))) graph::MarkChanged(x1, y, x2, y);
+    if (FillRow(x1, x2, y, PatternRows()[y & 7])) graph::MarkChanged(x1, y, x2, y);
 }
 
 bool Empty(const Rect& r) {
@@ -245,35 +249,48 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
 
 // A polygon drawn again at another place (a game draws the same few figures thousands of
 // times) is drawn from what its first drawing found, relative to its first corner: for each
-// row the two edges it crosses, and the outline's pixels. A crossing is finished with the
-// arithmetic FillInterior uses, so every pixel comes out the same; only polygons that lie
-// wholly inside the clip rectangle, outline included, are drawn this way. The shapes are
-// kept in fixed blocks: drawing takes nothing from the heap.
-constexpr size_t ShapeCorners = 64, ShapeRows = 128, ShapePixels = 1024;  // at most, kept
+// row the two edges it crosses, and the outline's pixels, laid out together as windows of
+// eight pixels. A crossing is finished with the arithmetic FillInterior uses, so every pixel
+// comes out the same; only polygons that lie wholly inside the clip rectangle, outline
+// included, are drawn this way. The shapes are kept in fixed blocks: drawing takes nothing
+// from the heap.
+constexpr size_t ShapeCorners = 64, ShapeRows = 128, ShapeWindows = 2048;  // at most, kept
 
 struct Crossing {
     int X;        // the edge's first corner, relative
     double Step;  // the crossing's distance from it, as FillInterior computes it
 };
+// Eight pixels of a row from the window's first column on: a byte of ones in Fill for each
+// pixel the fill covers, in Outline for each the outline covers.
+struct Window {
+    uint64_t Fill, Outline;
+};
 struct ShapeRow {
-    int Dy;
-    bool Fixed;  // both crossings clear of half pixels: the span is From..To, relative
-    int From, To;
-    Crossing A, B;  // otherwise finished where the polygon stands
+    // Both crossings round alike wherever the polygon stands, or there are none: the span is
+    // From..To.
+    bool Fixed = true;
+    int From = 1, To = 0;           // relative; no fill when From > To
+    Crossing A{}, B{};              // otherwise the span is finished where the polygon stands
+    int Left = 0;                   // the first window's column, relative: a multiple of eight
+    ptrdiff_t Offset = 0;           // from the first corner's pixel to the first window's
+    uint16_t First = 0, Count = 0;  // its windows in the shape's
 };
 struct Shape {
     std::array<PointType, ShapeCorners> Corners;  // as drawn the first time
     size_t Count = 0;                             // corners; none yet
     int DisplayWidth = 0;
     uint16_t Thickness = 0, LinePattern = 0;
-    Rect Bounds{};              // the outline's, relative to the first corner
-    bool Small = false;         // its rows and outline fit here; else it is drawn the plain way
-    bool TwoCrossings = false;  // every row crosses two edges or none; Rows holds them
-    std::array<ShapeRow, ShapeRows> Rows;
+    Rect Bounds{};       // the outline's, relative to the first corner
+    bool Small = false;  // every row crosses two edges or none, and the rows fit here; else it
+                         // is drawn the plain way
+    std::array<ShapeRow, ShapeRows + 2> Rows;  // from Bounds.Y1 down
     size_t RowCount = 0;
-    std::array<int32_t, ShapePixels> Outline;  // pixels, as offsets from the first corner's
-    size_t OutlineCount = 0;
-    bool OutlineFound = false;  // at its first drawing inside the clip rectangle
+    std::array<Window, ShapeWindows> Windows;
+    size_t WindowCount = 0;
+    // From the first corner's pixel to the windows' first byte and past their last: the
+    // windows reach up to seven pixels to either side of the pixels they cover.
+    ptrdiff_t Start = 0, End = 0;
+    bool LaidOut = false;  // at its first drawing inside the clip rectangle
 };
 
 bool SameShape(const Shape& s, const PointType* points, size_t count) {
@@ -290,17 +307,22 @@ bool SameShape(const Shape& s, const PointType* points, size_t count) {
     return true;
 }
 
-// A crossing a clear distance from every half pixel rounds the same way wherever the polygon
-// stands: whole numbers of a screen's size added to it are rounded off by far less than the
-// distance. Crossings nearer a half (where the exact crossing is a half pixel) are finished
-// where the polygon stands, as FillInterior finishes them.
-bool ClearOfHalves(double x) {
-    return std::abs(x - std::floor(x) - 0.5) > 1e-6;
+// A crossing rounds the same way wherever the polygon stands when it is a clear distance from
+// every half pixel (whole numbers of a screen's size added to it are rounded off by far less
+// than the distance) or exactly on one (every sum is exact). Crossings a hair from a half are
+// finished where the polygon stands, as FillInterior finishes them.
+bool PlacedAlike(double x) {
+    const double fraction = x - std::floor(x);
+    return fraction == 0.5 || std::abs(fraction - 0.5) > 1e-6;
 }
 
-// The row's span relative to the first corner, when both crossings are clear of half pixels.
-ShapeRow FixedRow(int dy, const Crossing& a, const Crossing& b) {
-    ShapeRow row{dy, ClearOfHalves(a.Step) && ClearOfHalves(b.Step), 0, 0, a, b};
+// The row's span relative to the first corner; fixed when both crossings round alike
+// wherever the polygon stands.
+ShapeRow FixedRow(const Crossing& a, const Crossing& b) {
+    ShapeRow row;
+    row.Fixed = PlacedAlike(a.Step) && PlacedAlike(b.Step);
+    row.A = a;
+    row.B = b;
     row.From = std::min(a.X + static_cast<int>(std::ceil(a.Step - 0.5)),
                         b.X + static_cast<int>(std::ceil(b.Step - 0.5)));
     row.To = std::max(a.X + static_cast<int>(std::floor(a.Step + 0.5)),
@@ -308,12 +330,11 @@ ShapeRow FixedRow(int dy, const Crossing& a, const Crossing& b) {
     return row;
 }
 
-// The rows' crossings of the polygon, relative to its first corner, when every row crosses
-// exactly two edges (or none); false otherwise.
-bool FindRows(const PointType* points, size_t count, Shape& s) {
-    s.RowCount = 0;
+// The rows' crossings of the polygon, relative to its first corner, when every row from top
+// to bottom crosses exactly two edges (or none); false otherwise.
+bool FindRows(const PointType* points, size_t count, int top, int bottom, Shape& s) {
     const int y0 = points[0].Y;
-    for (int y = s.Bounds.Y1; y <= s.Bounds.Y2; ++y) {
+    for (int y = top; y <= bottom; ++y) {
         Crossing found[2];
         int crossed = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -326,7 +347,7 @@ bool FindRows(const PointType* points, size_t count, Shape& s) {
             found[crossed++] = {a.X - points[0].X, t * (b.X - a.X)};
         }
         if (crossed == 1) return false;
-        if (crossed == 2) s.Rows[s.RowCount++] = FixedRow(y, found[0], found[1]);
+        if (crossed == 2) s.Rows[y - s.Bounds.Y1] = FixedRow(found[0], found[1]);
     }
     return true;
 }
@@ -346,72 +367,177 @@ Shape* ShapeOf(const PointType* points, size_t count) {
     s.DisplayWidth = Display.Width;
     s.Thickness = Kernel.Thickness;
     s.LinePattern = Kernel.LinePattern;
-    s.Bounds = {0, 0, 0, 0};
+    Rect corners{0, 0, 0, 0};
     for (size_t i = 1; i < count; ++i) {
-        s.Bounds = {std::min(s.Bounds.X1, points[i].X - points[0].X),
-                    std::min(s.Bounds.Y1, points[i].Y - points[0].Y),
-                    std::max(s.Bounds.X2, points[i].X - points[0].X),
-                    std::max(s.Bounds.Y2, points[i].Y - points[0].Y)};
+        corners = {std::min(corners.X1, points[i].X - points[0].X),
+                   std::min(corners.Y1, points[i].Y - points[0].Y),
+                   std::max(corners.X2, points[i].X - points[0].X),
+                   std::max(corners.Y2, points[i].Y - points[0].Y)};
     }
-    s.Small = static_cast<size_t>(s.Bounds.Y2 - s.Bounds.Y1) < ShapeRows;
-    s.TwoCrossings = s.Small && FindRows(points, count, s);
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
-    s.Bounds = {s.Bounds.X1 - w, s.Bounds.Y1 - w, s.Bounds.X2 + w, s.Bounds.Y2 + w};
-    s.OutlineFound = false;
+    s.Bounds = {corners.X1 - w, corners.Y1 - w, corners.X2 + w, corners.Y2 + w};
+    s.Small = static_cast<size_t>(corners.Y2 - corners.Y1) < ShapeRows;
+    if (s.Small) {
+        s.RowCount = static_cast<size_t>(s.Bounds.Y2 - s.Bounds.Y1 + 1);
+        std::fill(s.Rows.begin(), s.Rows.begin() + s.RowCount, ShapeRow{});
+        s.Small = FindRows(points, count, corners.Y1, corners.Y2, s);
+    }
+    s.LaidOut = false;
     return &s;
 }
 
-// The outline's pixels as offsets from origin, the first corner's pixel; false (and the shape
-// drawn the plain way from now on) when they do not fit.
-bool FindOutline(Shape& s, const PointType* points, size_t count, size_t origin) {
-    static std::vector<size_t> pixels;
-    graph::OutlinePixels(points, count, true, pixels);
-    if (pixels.size() > ShapePixels) {
-        s.Small = false;
-        return false;
+// The bytes of the window from column start on that lie in the columns from..to.
+uint64_t SpanMask(int from, int to, int start) {
+    const int a = std::max(from - start, 0), b = std::min(to - start, 7);
+    if (a > b) return 0;
+    return (~uint64_t{0} << (8 * a)) & (~uint64_t{0} >> (8 * (7 - b)));
+}
+
+// The column of the pixel at index on the row whose column 0 is at rowStart, relative.
+int ColumnOf(size_t index, size_t rowStart) {
+    return static_cast<int>(static_cast<ptrdiff_t>(index) - static_cast<ptrdiff_t>(rowStart));
+}
+
+// Lays the row's windows over its fill and its outline pixels (framebuffer indices, ascending,
+// relative columns from rowStart); false when the windows do not fit.
+bool LayOutRow(Shape& s, ShapeRow& row, std::span<const size_t> pixels, size_t rowStart) {
+    // A span finished where the polygon stands may come out a pixel wider at either end.
+    const int margin = row.Fixed ? 0 : 1;
+    int left = std::max(row.From - margin, s.Bounds.X1),
+        right = std::min(row.To + margin, s.Bounds.X2);
+    if (!pixels.empty()) {
+        const int first = ColumnOf(pixels.front(), rowStart),
+                  last = ColumnOf(pixels.back(), rowStart);
+        const bool filled = row.From <= row.To;
+        left = filled ? std::min(left, first) : first;
+        right = filled ? std::max(right, last) : last;
     }
-    s.OutlineCount = 0;
-    for (size_t index : pixels) s.Outline[s.OutlineCount++] = static_cast<int32_t>(index - origin);
-    s.OutlineFound = true;
+    if (left > right) return true;
+    // Windows eight columns apart from the first corner's all start the pattern at the same
+    // byte.
+    left &= ~7;
+    const size_t count = static_cast<size_t>(right - left) / 8 + 1;
+    if (s.WindowCount + count > s.Windows.size()) return false;
+    row.Left = left;
+    row.First = static_cast<uint16_t>(s.WindowCount);
+    row.Count = static_cast<uint16_t>(count);
+    for (size_t k = 0; k < count; ++k) {
+        const int start = left + 8 * static_cast<int>(k);
+        s.Windows[s.WindowCount++] = {row.Fixed ? SpanMask(row.From, row.To, start) : 0, 0};
+    }
+    for (size_t index : pixels) {
+        const int column = ColumnOf(index, rowStart) - left;
+        s.Windows[row.First + column / 8].Outline |= uint64_t{0xFF} << (8 * (column % 8));
+    }
     return true;
 }
 
-// Fills the shape's rows with its first corner at absolute (x0, y0), as FillInterior would.
-// The rows that changed are recorded together, as one rectangle around them.
-void FillRows(const Shape& s, int x0, int y0, const Rect& clip) {
-    uint64_t patterns[8];
-    PatternRows(patterns);
-    Rect changed;  // none yet
-    for (size_t i = 0; i < s.RowCount; ++i) {
-        const ShapeRow& row = s.Rows[i];
-        const int y = y0 + row.Dy;
-        int x1 = 0, x2 = 0;
-        if (row.Fixed) {
-            x1 = std::max(x0 + row.From, clip.X1);
-            x2 = std::min(x0 + row.To, clip.X2);
-        } else {
-            const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
-            x1 = static_cast<int>(
-                std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1)));
-            x2 = static_cast<int>(
-                std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2)));
+// Lays out the shape's rows with its first corner at absolute (x0, y0), where its outline is
+// wholly inside the clip rectangle; false (and the shape drawn the plain way from now on)
+// when they do not fit.
+bool LayOut(Shape& s, const PointType* points, size_t count, int x0, int y0) {
+    static std::vector<size_t> pixels;
+    graph::OutlinePixels(points, count, true, pixels);
+    const auto width = static_cast<size_t>(Display.Width);
+    s.WindowCount = 0;
+    s.Start = 0;
+    s.End = 0;
+    const size_t* next = pixels.data();  // the first outline pixel of the row
+    const size_t* last = pixels.data() + pixels.size();
+    for (size_t r = 0; r < s.RowCount; ++r) {
+        const int dy = s.Bounds.Y1 + static_cast<int>(r);
+        const size_t rowStart = static_cast<size_t>(y0 + dy) * width + x0;
+        const size_t* end = std::lower_bound(next, last, rowStart - x0 + width);
+        ShapeRow& row = s.Rows[r];
+        if (!LayOutRow(s, row, {next, static_cast<size_t>(end - next)}, rowStart)) {
+            s.Small = false;
+            return false;
         }
-        if (x1 > x2) continue;
-        if (FillRow(x1, x2, y, patterns[y & 7])) graph::Extend(changed, x1, y, x2, y);
+        next = end;
+        row.Offset = static_cast<ptrdiff_t>(dy) * Display.Width + row.Left;
+        if (row.Count == 0) continue;
+        s.Start = std::min(s.Start, row.Offset);
+        s.End = std::max(s.End, row.Offset + 8 * static_cast<ptrdiff_t>(row.Count));
     }
-    if (!Empty(changed)) graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
+    s.LaidOut = true;
+    return true;
 }
 
-// Copies the shape's outline with its first corner at absolute (x0, y0), as Outline would.
-void OutlineShape(const Shape& s, int x0, int y0) {
-    const uint8_t value = graph::PixelValue(Kernel.Colour);
-    uint8_t* at = &graph::PixelAt(x0, y0);
-    uint8_t differ = 0;
-    for (size_t i = 0; i < s.OutlineCount; ++i) {
-        differ |= at[s.Outline[i]] ^ value;
-        at[s.Outline[i]] = value;
+// The row's fill span where the polygon stands, relative, finished as FillInterior finishes
+// it when its crossings are near half pixels.
+std::pair<int, int> SpanAt(const ShapeRow& row, int x0, const Rect& clip) {
+    if (row.Fixed) return {row.From, row.To};
+    const double a = (x0 + row.A.X) + row.A.Step, b = (x0 + row.B.X) + row.B.Step;
+    const double x1 = std::max(std::ceil(std::min(a, b) - 0.5), static_cast<double>(clip.X1));
+    const double x2 = std::min(std::floor(std::max(a, b) + 0.5), static_cast<double>(clip.X2));
+    return {static_cast<int>(x1) - x0, static_cast<int>(x2) - x0};
+}
+
+// Whether the fill and the outline have changed a pixel: a byte of their differences each.
+struct Differs {
+    uint64_t Fill = 0, Outline = 0;
+};
+
+// Puts the pattern into the window at p where fill has ones, then the colour where outline
+// has.
+inline void PutWindow(uint8_t* p, uint64_t pattern, uint64_t fill, uint64_t colour,
+                      uint64_t outline, Differs& d) {
+    const uint64_t old = graph::Load8(p);
+    d.Fill |= (old ^ pattern) & fill;
+    const uint64_t painted = old ^ ((old ^ pattern) & fill);
+    d.Outline |= (painted ^ colour) & outline;
+    graph::Store8(p, painted ^ ((painted ^ colour) & outline));
+}
+
+// Draws the shape with its first corner at absolute (x0, y0): on each row the fill's span in
+// the fill pattern, then the outline's pixels in the colour, a window at a time. What the fill
+// changed is recorded as one rectangle around the rows it changed, then the outline's bounds
+// when it changed a pixel.
+void DrawShape(const Shape& s, int x0, int y0, const Rect& clip) {
+    // The pattern's rows as the windows take them: byte k for the column k from the first
+    // corner's, as every window starts a multiple of eight columns from it.
+    uint64_t patterns[8];
+    const std::array<uint64_t, 8>& rows = PatternRows();
+    for (int k = 0; k < 8; ++k) patterns[k] = std::rotr(rows[k], 8 * (x0 & 7));
+    const uint64_t colour = graph::LowBits * graph::PixelValue(Kernel.Colour);
+    uint8_t* origin = &graph::PixelAt(x0, y0);
+    const int top = y0 + s.Bounds.Y1;
+    int firstFilled = -1, lastFilled = 0, filledFrom = 0, filledTo = 0;  // rows, columns
+    uint64_t outlineDiffers = 0;
+    for (size_t r = 0; r < s.RowCount; ++r) {
+        const ShapeRow& row = s.Rows[r];
+        const size_t count = row.Count;
+        if (count == 0) continue;
+        const int y = top + static_cast<int>(r);
+        const auto [from, to] = SpanAt(row, x0, clip);
+        const uint64_t pattern = patterns[y & 7];
+        uint8_t* p = origin + row.Offset;
+        const Window* w = &s.Windows[row.First];
+        Differs d;
+        if (row.Fixed) {
+            for (size_t k = 0; k < count; ++k) {
+                PutWindow(p + 8 * k, pattern, w[k].Fill, colour, w[k].Outline, d);
+            }
+        } else {
+            for (size_t k = 0; k < count; ++k) {
+                const uint64_t fill = SpanMask(from, to, row.Left + 8 * static_cast<int>(k));
+                PutWindow(p + 8 * k, pattern, fill, colour, w[k].Outline, d);
+            }
+        }
+        outlineDiffers |= d.Outline;
+        if (d.Fill == 0) continue;
+        if (firstFilled < 0) {
+            firstFilled = y;
+            filledFrom = from;
+            filledTo = to;
+        }
+        lastFilled = y;
+        filledFrom = std::min(filledFrom, from);
+        filledTo = std::max(filledTo, to);
     }
-    if (differ != 0) {
+    if (firstFilled >= 0)
+        graph::MarkChanged(x0 + filledFrom, firstFilled, x0 + filledTo, lastFilled);
+    if (outlineDiffers != 0) {
         graph::MarkChanged(x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2);
     }
 }
@@ -426,14 +552,12 @@ bool FillKnownShape(const PointType* points, size_t count, const Rect& clip) {
         y0 + s->Bounds.Y2 > clip.Y2) {
         return false;
     }
-    const size_t origin = static_cast<size_t>(y0) * Display.Width + x0;
-    if (!s->OutlineFound && !FindOutline(*s, points, count, origin)) return false;
-    if (s->TwoCrossings) {
-        FillRows(*s, x0, y0, clip);
-    } else {
-        FillInterior(points, count, clip);
+    if (!s->LaidOut && !LayOut(*s, points, count, x0, y0)) return false;
+    const auto origin = static_cast<ptrdiff_t>(y0) * Display.Width + x0;
+    if (origin + s->Start < 0 || origin + s->End > static_cast<ptrdiff_t>(Display.Pixels.size())) {
+        return false;
     }
-    OutlineShape(*s, x0, y0);
+    DrawShape(*s, x0, y0, clip);
     return true;
 }
 

@@ -280,6 +280,7 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
         // rounds one way or the other depending on how far right the polygon stands.
         {"crossing near a half", {{11, 0}, {0, 22}, {30, 22}}},
         {"not convex", {{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}}},
+        {"first corner right of its top row", {{2, 1}, {0, 0}, {9, 0}, {9, 9}, {0, 9}}},
         {"one point", {{3, 3}}},
         {"too tall to keep", Ellipse(20, 70)},
         {"outline too long to keep", {{0, 0}, {500, 0}, {500, 90}, {0, 90}}},
@@ -305,11 +306,13 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
         {4, 7, screen},
         {598, 300, screen},
         {600, 300, screen},
+        {2, 1, screen},  // from the first pixel of the screen
         {30, 30, window},
         {17, 12, window},
         {2, 40, window},     // cut by the viewport's left edge
         {250, 160, window},  // ... by its right and bottom edges
         {2, 40, {40, 30, 300, 200, false}},
+        {689, 325, {0, 0, 719, 347, true}},  // up to the last pixel of the monochrome screen
     };
     for (int16_t driver : {VGA, HercMono}) {
         for (const Shape& shape : shapes) {
