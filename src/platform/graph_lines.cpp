@@ -138,18 +138,13 @@ bool CopyRun(uint8_t* p, size_t n, uint8_t value) {
     return differ != 0;
 }
 
-// Inverts the bits of value in n pixels from p, sixteen at a time.
+// Inverts the bits of value in n pixels from p, thirty-two at a time, then eight.
 void XorRun(uint8_t* p, size_t n, uint8_t value) {
     const uint64_t word = LowBits * value;
-    for (; n >= 16; n -= 16, p += 16) {
-        Store8(p, Load8(p) ^ word);
-        Store8(p + 8, Load8(p + 8) ^ word);
+    for (; n >= 32; n -= 32, p += 32) {
+        for (size_t k = 0; k < 32; k += 8) Store8(p + k, Load8(p + k) ^ word);
     }
-    if (n >= 8) {
-        Store8(p, Load8(p) ^ word);
-        n -= 8;
-        p += 8;
-    }
+    for (; n >= 8; n -= 8, p += 8) Store8(p, Load8(p) ^ word);
     for (; n > 0; --n, ++p) *p ^= value;
 }
 
@@ -214,16 +209,16 @@ void MarkFigure(const PointType* points, size_t count, const Rect& clip) {
     MarkChanged(bounds.X1, bounds.Y1, bounds.X2, bounds.Y2);
 }
 
-// A solid line between its ends that is straight (or a point): the one block it is, copied
-// or inverted, as Outline would draw it and mark it changed.
-void StraightLine(const PointType (&ends)[2], bool exclusiveOr) {
+// A solid line between viewport-relative ends that is straight (or a point): the one block it
+// is, copied or inverted, as Outline would draw it and mark it changed.
+void StraightLine(int ax, int ay, int bx, int by, bool exclusiveOr) {
     const Rect clip = ClipRect();
     if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2) return;
     const uint8_t value = PixelValue(Kernel.Colour);
     if (exclusiveOr && value == 0) return;
     const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
-    const int x1 = ox + std::min(ends[0].X, ends[1].X), x2 = ox + std::max(ends[0].X, ends[1].X);
-    const int y1 = oy + std::min(ends[0].Y, ends[1].Y), y2 = oy + std::max(ends[0].Y, ends[1].Y);
+    const int x1 = ox + std::min(ax, bx), x2 = ox + std::max(ax, bx);
+    const int y1 = oy + std::min(ay, by), y2 = oy + std::max(ay, by);
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     const Rect run = Clipped(
         x1 == x2 && y1 != y2 ? Rect{x1 - w, y1, x2 + w, y2} : Rect{x1, y1 - w, x2, y2 + w}, clip);
@@ -306,12 +301,12 @@ void Outline(const PointType* points, size_t count, bool closed, bool exclusiveO
 using graph::Kernel;
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const PointType points[2] = {{x1, y1}, {x2, y2}};
     const bool exclusiveOr = Kernel.WriteMode == XorPut;
     if ((x1 == x2 || y1 == y2) && Kernel.LinePattern == 0xFFFF) {
-        graph::StraightLine(points, exclusiveOr);
+        graph::StraightLine(x1, y1, x2, y2, exclusiveOr);
         return;
     }
+    const PointType points[2] = {{x1, y1}, {x2, y2}};
     graph::Outline(points, 2, false, exclusiveOr);
 }
 
