@@ -84,6 +84,41 @@ int PlaneMask(__m128i v) {
     return _mm_movemask_epi8(_mm_slli_epi16(v, 7 - Plane));
 }
 
+// Calls chunk(at) for the sixteen-pixel chunks of a row of count pixels, count at least
+// sixteen, the last overlapping those before: Chunks of them, unrolled, or when Chunks is 0
+// as many as the count needs.
+template <size_t Chunks, typename Chunk>
+void EachChunk(size_t count, Chunk chunk) {
+    if constexpr (Chunks == 0) {
+        for (size_t at = 0; at + 16 < count; at += 16) chunk(at);
+    } else {
+#pragma GCC unroll 8
+        for (size_t k = 0; k + 1 < Chunks; ++k) chunk(16 * k);
+    }
+    chunk(count - 16);
+}
+
+// rows(std::integral_constant<size_t, Chunks>) for the chunks of rows of count pixels, count
+// at least sixteen: rows of up to 80 pixels (a token's, the die window's) get their chunks
+// unrolled.
+template <typename Rows>
+auto ForChunks(size_t count, Rows rows) {
+    switch ((count + 15) / 16) {
+        case 1:
+            return rows(std::integral_constant<size_t, 1>{});
+        case 2:
+            return rows(std::integral_constant<size_t, 2>{});
+        case 3:
+            return rows(std::integral_constant<size_t, 3>{});
+        case 4:
+            return rows(std::integral_constant<size_t, 4>{});
+        case 5:
+            return rows(std::integral_constant<size_t, 5>{});
+        default:
+            return rows(std::integral_constant<size_t, 0>{});
+    }
+}
+
 // Each group of eight pixels of v in reverse order, so that PlaneMask puts the first pixel of a
 // group in the top bit of its plane byte.
 __m128i ReversedGroups(__m128i v) {
@@ -361,18 +396,18 @@ bool SameRows(const uint8_t* screen, const uint8_t* kept, size_t keptWidth, size
             return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
         };
-        for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth) {
-            __m128i any = differ(screen + count - 16, kept + count - 16);
-            size_t i = 0;
-            for (; i + 32 < count; i += 32)
-                any = _mm_or_si128(any, _mm_or_si128(differ(screen + i, kept + i),
-                                                     differ(screen + i + 16, kept + i + 16)));
-            if (i + 16 < count) any = _mm_or_si128(any, differ(screen + i, kept + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF &&
-                !SamePixels(screen, kept, count, mask))
-                return false;
-        }
-        return true;
+        return ForChunks(count, [&](auto chunks) {
+            for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth) {
+                __m128i any = _mm_setzero_si128();
+                EachChunk<decltype(chunks)::value>(count, [&](size_t at) {
+                    any = _mm_or_si128(any, differ(screen + at, kept + at));
+                });
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF &&
+                    !SamePixels(screen, kept, count, mask))
+                    return false;
+            }
+            return true;
+        });
     }
 #endif
     for (int r = 0; r < rows; ++r, screen += width, kept += keptWidth)
@@ -404,18 +439,15 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
     return nullptr;
 }
 
-// Copies count pixels. Rows are short (a token's is 19 pixels), so they go as words here
-// rather than through calls to memcpy.
+// Copies count pixels.
 void CopyPixels(const uint8_t* from, uint8_t* to, size_t count) {
     size_t i = 0;
 #if defined(__SSE2__)
-    if (count >= 16) {  // the last sixteen overlapping those before
-        const auto copy = [&](size_t at) {
+    if (count >= 16) {
+        EachChunk<0>(count, [&](size_t at) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-        };
-        for (; i + 16 < count; i += 16) copy(i);
-        copy(count - 16);
+        });
         return;
     }
 #endif
@@ -427,19 +459,45 @@ void CopyPixels(const uint8_t* from, uint8_t* to, size_t count) {
     for (; i < count; ++i) to[i] = from[i];
 }
 
+// Copies rows of count pixels from rows fromWidth apart to screen rows. The rows are short (a
+// token's is 19 pixels), so they go as words here rather than through calls to memcpy.
+void CopyRows(const uint8_t* from, size_t fromWidth, uint8_t* to, size_t count, int rows) {
+    const size_t width = static_cast<size_t>(Display.Width);
+#if defined(__SSE2__)
+    if (count >= 16) {
+        ForChunks(count, [&](auto chunks) {
+            for (int r = 0; r < rows; ++r, from += fromWidth, to += width) {
+                EachChunk<decltype(chunks)::value>(count, [&](size_t at) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+                });
+            }
+        });
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r, from += fromWidth, to += width) CopyPixels(from, to, count);
+}
+
 // Copies rows r0 .. r1, columns c0 .. c1 of a saved image's pixels to the screen with its top
-// left corner at (left, top); true when a pixel changed.
+// left corner at (left, top); true when a pixel changed. The rows are compared only until one
+// differs.
 bool CopySavedRows(const graph::SavedImage& saved, int width, int left, int top, int r0, int r1,
                    int c0, int c1) {
-    bool changed = false;
+    if (c0 > c1) return false;
     const size_t count = static_cast<size_t>(c1 - c0 + 1);
     const uint8_t* from = BlockOf(saved).Pixels.data() + static_cast<size_t>(r0) * width + c0;
-    for (int r = r0; r <= r1 && c0 <= c1; ++r, from += width) {
+    int r = r0;
+    for (; r <= r1; ++r, from += width) {
         uint8_t* to = &graph::PixelAt(left + c0, top + r);
-        if (!changed) changed = std::memcmp(to, from, count) != 0;
+        const bool changed = std::memcmp(to, from, count) != 0;
         CopyPixels(from, to, count);
+        if (changed) break;
     }
-    return changed;
+    if (r > r1) return false;
+    CopyRows(from + width, static_cast<size_t>(width), &graph::PixelAt(left + c0, top + r + 1),
+             count, r1 - r);
+    return true;
 }
 
 // The plane bytes of an image's rows, any part of it off the screen as colour 0, in any mode.
