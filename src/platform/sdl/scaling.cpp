@@ -111,10 +111,28 @@ void ShrinkFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint3
     }
 }
 
+// Window columns [x0, x1) of one row at twice the framebuffer's width: each pixel's colour
+// looked up once and written to its two columns in one store.
+void DoublePixels(const uint8_t* in, const uint32_t (&colours)[256], uint32_t* out, int x0,
+                  int x1) {
+    int x = x0;
+    if (x & 1) *out++ = colours[in[x++ / 2]];
+    for (; x + 2 <= x1; x += 2, out += 2) {
+        const uint64_t colour = colours[in[x / 2]];
+        const uint64_t pair = colour | colour << 32;
+        std::memcpy(out, &pair, sizeof pair);
+    }
+    if (x < x1) *out = colours[in[x / 2]];
+}
+
 // Window columns [x0, x1) of one row at a whole scale: each pixel's colour looked up once and
 // written to the columns that show it.
 void RepeatPixels(const uint8_t* in, const uint32_t (&colours)[256], uint32_t* out, int x0, int x1,
                   int scale) {
+    if (scale == 2) {
+        DoublePixels(in, colours, out, x0, x1);
+        return;
+    }
     for (int source = x0 / scale, x = x0; x < x1; ++source) {
         const uint32_t colour = colours[in[source]];
         for (const int end = std::min(x1, (source + 1) * scale); x < end; ++x) *out++ = colour;

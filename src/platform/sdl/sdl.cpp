@@ -105,6 +105,7 @@ class SdlBackend final : public Backend {
     std::chrono::steady_clock::time_point Emulated();
     void PumpInput();
     bool PumpDue();
+    bool EventsHeld() const;
     void PumpEvents();
     void Handle(const SDL_Event& event);
     void KeyDown(const SDL_KeyboardEvent& key);
@@ -146,7 +147,10 @@ class SdlBackend final : public Backend {
     int coloursPlanes_ = -1;
     std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
 
-    int displayFd_ = -1;      // the X11 connection's socket; -1 on other displays
+    int displayFd_ = -1;  // the X11 connection's socket; -1 on other displays
+#if defined(SDL_VIDEO_DRIVER_X11)
+    ::Display* xDisplay_ = nullptr;  // the X11 connection; null on other displays
+#endif
     bool pumpNeeded_ = true;  // SDL was called since the last pump and may hold events
     std::chrono::steady_clock::time_point lastPump_, lastCheck_;
     std::chrono::steady_clock::time_point lastActive_;  // when a frame was shown or input came
@@ -242,8 +246,11 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     displayFd_ = -1;
     pumpNeeded_ = true;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-        displayFd_ = ConnectionNumber(info.info.x11.display);
+    xDisplay_ = nullptr;
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xDisplay_ = info.info.x11.display;
+        displayFd_ = ConnectionNumber(xDisplay_);
+    }
 #endif
 
     struct sigaction action = {};
@@ -286,6 +293,9 @@ void SdlBackend::CloseDisplay() {
     frame_ = nullptr;
     minimumWidth_ = minimumHeight_ = 0;
     displayFd_ = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    xDisplay_ = nullptr;
+#endif
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -321,12 +331,13 @@ bool SdlBackend::SetColours(const SDL_PixelFormat* format) {
 void SdlBackend::Present(const Framebuffer& framebuffer) {
     frame_ = &framebuffer;
     if (!window_) return;
-    pumpNeeded_ = true;
     lastActive_ = std::chrono::steady_clock::now();
     if (renderer_) {
         DrawWithRenderer(framebuffer);
+        pumpNeeded_ = true;
     } else {
         Draw(framebuffer);
+        if (EventsHeld()) pumpNeeded_ = true;
     }
     KeepMinimumSize(framebuffer);
     HideCursor();
@@ -523,6 +534,16 @@ bool SdlBackend::PumpDue() {
     lastCheck_ = now;
     pollfd connection{displayFd_, POLLIN, 0};
     return poll(&connection, 1, 0) > 0;
+}
+
+// Sending a frame to the window waits for the display's answer, and events that came before it
+// are kept in Xlib's queue, where the connection's socket no longer shows them; they are taken
+// in at the next poll. Nothing else is held: the rest are still to be read from the socket.
+bool SdlBackend::EventsHeld() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (xDisplay_) return QLength(xDisplay_) > 0;
+#endif
+    return true;
 }
 
 // Taking in events leaves the window surface alone (SDL only marks it for renewal when the
