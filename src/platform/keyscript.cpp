@@ -372,6 +372,8 @@ std::string TokenText(const ScriptToken& token) {
 }
 
 void PumpKeyScript(uint32_t now) {
+    // Nothing scripted, nothing live and no wait to start: the program polls so in most games.
+    if (Script.Tokens.empty() && Script.Live.empty() && !KeyRecord.Delivered) return;
     TakeSeeds();
     if (!Keyboard.Buffer.empty() || Script.AwaitMouseRead) return;
     if (KeyRecord.Delivered) {
