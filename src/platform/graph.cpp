@@ -372,6 +372,14 @@ struct DrawnCells {
     uint64_t Back = 0, Lit = 0;
     uint32_t Inked = 0;  // the cells that show ink, bit k for cell k
     std::array<DrawnCell, MaxDrawnCells> Cells;
+    // The absolute rectangles of sets of the kept cells (bit k for cell k) lately marked
+    // changed, by a hash of the set: the die's faces mark a few sets again and again. They
+    // hold while the cells stay in their places in the same viewport.
+    struct SetRect {
+        uint32_t Set = 0;  // 0: none
+        graph::Rect Rect;
+    };
+    std::array<SetRect, 64> Rects;
     // The viewport and screen size of the last call, with the rectangle of the viewport-relative
     // corners of cells wholly inside the clip rectangle they give.
     ViewPortType View;
@@ -454,6 +462,15 @@ graph::Rect CellsRect(std::span<const BitCell> cells, uint32_t which) {
     return {viewX + x1, viewY + y1, viewX + x2 + 7, viewY + y2 + static_cast<int>(BitCellRows) - 1};
 }
 
+// The same for a set of the kept cells, from the rectangles kept.
+graph::Rect KeptCellsRect(std::span<const BitCell> cells, uint32_t which) {
+    static_assert(std::tuple_size_v<decltype(DrawnCells::Rects)> == 64);
+    // The top six bits of the set times the golden ratio's share of 2^32 pick the entry.
+    DrawnCells::SetRect& entry = LastDrawn.Rects[(which * 0x9E3779B1u) >> 26];
+    if (entry.Set != which) entry = {which, CellsRect(cells, which)};
+    return entry.Rect;
+}
+
 // Cells in the kept cells' places on pixels unchanged since, in the same colours: only those
 // whose glyph rows differ from the kept ones' are drawn. Returns the cells that count as changed
 // (bit k for cell k): every one that shows ink, as drawing it would, and those drawn over ink.
@@ -521,10 +538,11 @@ void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t backg
     if (compared.InPlaces && sameClip && drawn.Marks == graph::Marks && drawn.Back == backWord &&
         drawn.Lit == lit) {
         const uint32_t shown = PutChangedCells(cells, compared.Differ, backWord, lit);
-        if (shown != 0) changed = CellsRect(cells, shown);
+        if (shown != 0) changed = KeptCellsRect(cells, shown);
     } else {
         const bool allWhole = PutEveryCell(cells, value, back, changed);
         drawn.Count = allWhole && (compared.InPlaces || Apart(cells)) ? cells.size() : 0;
+        if (!compared.InPlaces || !sameClip) drawn.Rects = {};
     }
     if (changed.X1 <= changed.X2)
         graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);

@@ -552,6 +552,7 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
          {40, 28, 300, 200, true},
          [] { PutPixel(9, 15, 4); }},
         {"the viewport moved", two, 15, 1, {48, 42, 300, 200, true}},
+        {"another face, the viewport moved", five, 15, 1, {48, 42, 300, 200, true}},
         {"clipped through a cell", two, 15, 1, {48, 42, 92, 200, true}},
         {"one cell moved onto the next",
          [&] {
