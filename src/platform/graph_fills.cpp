@@ -265,15 +265,21 @@ struct Crossing {
 struct Window {
     uint64_t Fill, Outline;
 };
+// A row's fill.
 struct ShapeRow {
     // Both crossings round alike wherever the polygon stands, or there are none: the span is
     // From..To.
     bool Fixed = true;
-    int From = 1, To = 0;           // relative; no fill when From > To
-    Crossing A{}, B{};              // otherwise the span is finished where the polygon stands
-    int Left = 0;                   // the first window's column, relative: a multiple of eight
-    ptrdiff_t Offset = 0;           // from the first corner's pixel to the first window's
-    uint16_t First = 0, Count = 0;  // its windows in the shape's
+    int From = 1, To = 0;  // relative; no fill when From > To
+    Crossing A{}, B{};     // otherwise the span is finished where the polygon stands
+};
+// A row's windows, side by side.
+struct WindowRow {
+    ptrdiff_t Offset;       // from the first corner's pixel to the first window's
+    int Left;               // the first window's column, relative: a multiple of eight
+    uint16_t First, Count;  // its windows in the shape's
+    uint8_t Row;            // in the shape's rows
+    uint8_t Phase;          // the row's distance from the first corner's, modulo 8
 };
 struct Shape {
     std::array<PointType, ShapeCorners> Corners;  // as drawn the first time
@@ -285,6 +291,9 @@ struct Shape {
                          // is drawn the plain way
     std::array<ShapeRow, ShapeRows + 2> Rows;  // from Bounds.Y1 down
     size_t RowCount = 0;
+    // The rows that have windows: first those with fixed spans (or none), then the others.
+    std::array<WindowRow, ShapeRows + 2> Drawn;
+    size_t DrawnCount = 0, FixedCount = 0;
     std::array<Window, ShapeWindows> Windows;
     size_t WindowCount = 0;
     // From the first corner's pixel to the windows' first byte and past their last: the
@@ -398,9 +407,11 @@ int ColumnOf(size_t index, size_t rowStart) {
     return static_cast<int>(static_cast<ptrdiff_t>(index) - static_cast<ptrdiff_t>(rowStart));
 }
 
-// Lays the row's windows over its fill and its outline pixels (framebuffer indices, ascending,
-// relative columns from rowStart); false when the windows do not fit.
-bool LayOutRow(Shape& s, ShapeRow& row, std::span<const size_t> pixels, size_t rowStart) {
+// Lays windows over the fill of row r and its outline pixels (framebuffer indices, ascending,
+// relative columns from rowStart) into out; false when they do not fit.
+bool LayOutRow(Shape& s, size_t r, std::span<const size_t> pixels, size_t rowStart,
+               WindowRow& out) {
+    const ShapeRow& row = s.Rows[r];
     // A span finished where the polygon stands may come out a pixel wider at either end.
     const int margin = row.Fixed ? 0 : 1;
     int left = std::max(row.From - margin, s.Bounds.X1),
@@ -412,22 +423,27 @@ bool LayOutRow(Shape& s, ShapeRow& row, std::span<const size_t> pixels, size_t r
         left = filled ? std::min(left, first) : first;
         right = filled ? std::max(right, last) : last;
     }
+    out.Count = 0;
     if (left > right) return true;
     // Windows eight columns apart from the first corner's all start the pattern at the same
     // byte.
     left &= ~7;
     const size_t count = static_cast<size_t>(right - left) / 8 + 1;
     if (s.WindowCount + count > s.Windows.size()) return false;
-    row.Left = left;
-    row.First = static_cast<uint16_t>(s.WindowCount);
-    row.Count = static_cast<uint16_t>(count);
+    const int dy = s.Bounds.Y1 + static_cast<int>(r);
+    out = {static_cast<ptrdiff_t>(dy) * Display.Width + left,
+           left,
+           static_cast<uint16_t>(s.WindowCount),
+           static_cast<uint16_t>(count),
+           static_cast<uint8_t>(r),
+           static_cast<uint8_t>(dy & 7)};
     for (size_t k = 0; k < count; ++k) {
         const int start = left + 8 * static_cast<int>(k);
         s.Windows[s.WindowCount++] = {row.Fixed ? SpanMask(row.From, row.To, start) : 0, 0};
     }
     for (size_t index : pixels) {
         const int column = ColumnOf(index, rowStart) - left;
-        s.Windows[row.First + column / 8].Outline |= uint64_t{0xFF} << (8 * (column % 8));
+        s.Windows[out.First + column / 8].Outline |= uint64_t{0xFF} << (8 * (column % 8));
     }
     return true;
 }
@@ -440,25 +456,30 @@ bool LayOut(Shape& s, const PointType* points, size_t count, int x0, int y0) {
     graph::OutlinePixels(points, count, true, pixels);
     const auto width = static_cast<size_t>(Display.Width);
     s.WindowCount = 0;
+    s.DrawnCount = 0;
     s.Start = 0;
     s.End = 0;
+    std::array<WindowRow, ShapeRows + 2> others;  // the rows whose spans are not fixed
+    size_t otherCount = 0;
     const size_t* next = pixels.data();  // the first outline pixel of the row
     const size_t* last = pixels.data() + pixels.size();
     for (size_t r = 0; r < s.RowCount; ++r) {
-        const int dy = s.Bounds.Y1 + static_cast<int>(r);
-        const size_t rowStart = static_cast<size_t>(y0 + dy) * width + x0;
+        const size_t rowStart =
+            static_cast<size_t>(y0 + s.Bounds.Y1 + static_cast<int>(r)) * width + x0;
         const size_t* end = std::lower_bound(next, last, rowStart - x0 + width);
-        ShapeRow& row = s.Rows[r];
-        if (!LayOutRow(s, row, {next, static_cast<size_t>(end - next)}, rowStart)) {
+        WindowRow row;
+        if (!LayOutRow(s, r, {next, static_cast<size_t>(end - next)}, rowStart, row)) {
             s.Small = false;
             return false;
         }
         next = end;
-        row.Offset = static_cast<ptrdiff_t>(dy) * Display.Width + row.Left;
         if (row.Count == 0) continue;
+        (s.Rows[r].Fixed ? s.Drawn[s.DrawnCount++] : others[otherCount++]) = row;
         s.Start = std::min(s.Start, row.Offset);
         s.End = std::max(s.End, row.Offset + 8 * static_cast<ptrdiff_t>(row.Count));
     }
+    s.FixedCount = s.DrawnCount;
+    for (size_t i = 0; i < otherCount; ++i) s.Drawn[s.DrawnCount++] = others[i];
     s.LaidOut = true;
     return true;
 }
@@ -489,57 +510,70 @@ inline void PutWindow(uint8_t* p, uint64_t pattern, uint64_t fill, uint64_t colo
     graph::Store8(p, painted ^ ((painted ^ colour) & outline));
 }
 
+// The absolute rectangle around the fill's spans on the rows it changed.
+Rect FilledRect(const Shape& s, const bool* changed, int x0, int y0, const Rect& clip) {
+    Rect filled;  // none yet
+    for (size_t r = 0; r < s.RowCount; ++r) {
+        const ShapeRow& row = s.Rows[r];
+        if (row.From > row.To || !changed[r]) continue;
+        const auto [from, to] = SpanAt(row, x0, clip);
+        const int y = y0 + s.Bounds.Y1 + static_cast<int>(r);
+        graph::Extend(filled, x0 + from, y, x0 + to, y);
+    }
+    return filled;
+}
+
 // Draws the shape with its first corner at absolute (x0, y0): on each row the fill's span in
 // the fill pattern, then the outline's pixels in the colour, a window at a time. What the fill
 // changed is recorded as one rectangle around the rows it changed, then the outline's bounds
 // when it changed a pixel.
 void DrawShape(const Shape& s, int x0, int y0, const Rect& clip) {
-    // The pattern's rows as the windows take them: byte k for the column k from the first
-    // corner's, as every window starts a multiple of eight columns from it.
+    // The pattern's rows as the windows take them: for the row k from the first corner's,
+    // modulo 8, byte j for the column j from the first corner's, as every window starts a
+    // multiple of eight columns from it.
     uint64_t patterns[8];
     const std::array<uint64_t, 8>& rows = PatternRows();
-    for (int k = 0; k < 8; ++k) patterns[k] = std::rotr(rows[k], 8 * (x0 & 7));
+    for (int k = 0; k < 8; ++k) patterns[k] = std::rotr(rows[(y0 + k) & 7], 8 * (x0 & 7));
     const uint64_t colour = graph::LowBits * graph::PixelValue(Kernel.Colour);
     uint8_t* origin = &graph::PixelAt(x0, y0);
-    const int top = y0 + s.Bounds.Y1;
-    int firstFilled = -1, lastFilled = 0, filledFrom = 0, filledTo = 0;  // rows, columns
-    uint64_t outlineDiffers = 0;
-    for (size_t r = 0; r < s.RowCount; ++r) {
-        const ShapeRow& row = s.Rows[r];
-        const size_t count = row.Count;
-        if (count == 0) continue;
-        const int y = top + static_cast<int>(r);
-        const auto [from, to] = SpanAt(row, x0, clip);
-        const uint64_t pattern = patterns[y & 7];
+    bool changed[ShapeRows + 2];  // whether the fill changed a pixel, for the rows with a fill
+    Differs all;
+    for (size_t i = 0; i < s.FixedCount; ++i) {
+        const WindowRow& row = s.Drawn[i];
+        const uint64_t pattern = patterns[row.Phase];
         uint8_t* p = origin + row.Offset;
         const Window* w = &s.Windows[row.First];
         Differs d;
-        if (row.Fixed) {
-            for (size_t k = 0; k < count; ++k) {
-                PutWindow(p + 8 * k, pattern, w[k].Fill, colour, w[k].Outline, d);
-            }
-        } else {
-            for (size_t k = 0; k < count; ++k) {
-                const uint64_t fill = SpanMask(from, to, row.Left + 8 * static_cast<int>(k));
-                PutWindow(p + 8 * k, pattern, fill, colour, w[k].Outline, d);
-            }
+        for (size_t k = 0; k < row.Count; ++k) {
+            PutWindow(p + 8 * k, pattern, w[k].Fill, colour, w[k].Outline, d);
         }
-        outlineDiffers |= d.Outline;
-        if (d.Fill == 0) continue;
-        if (firstFilled < 0) {
-            firstFilled = y;
-            filledFrom = from;
-            filledTo = to;
+        changed[row.Row] = d.Fill != 0;
+        all.Fill |= d.Fill;
+        all.Outline |= d.Outline;
+    }
+    for (size_t i = s.FixedCount; i < s.DrawnCount; ++i) {
+        const WindowRow& row = s.Drawn[i];
+        const auto [from, to] = SpanAt(s.Rows[row.Row], x0, clip);
+        const uint64_t pattern = patterns[row.Phase];
+        uint8_t* p = origin + row.Offset;
+        const Window* w = &s.Windows[row.First];
+        Differs d;
+        for (size_t k = 0; k < row.Count; ++k) {
+            const uint64_t fill = SpanMask(from, to, row.Left + 8 * static_cast<int>(k));
+            PutWindow(p + 8 * k, pattern, fill, colour, w[k].Outline, d);
         }
-        lastFilled = y;
-        filledFrom = std::min(filledFrom, from);
-        filledTo = std::max(filledTo, to);
+        changed[row.Row] = d.Fill != 0;
+        all.Fill |= d.Fill;
+        all.Outline |= d.Outline;
     }
-    if (firstFilled >= 0)
-        graph::MarkChanged(x0 + filledFrom, firstFilled, x0 + filledTo, lastFilled);
-    if (outlineDiffers != 0) {
-        graph::MarkChanged(x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2);
+    const Rect bounds{x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2};
+    if (all.Fill != 0) {
+        // Inside the outline's bounds, marked too when the outline changed a pixel, the fill's
+        // own rectangle adds nothing to the changed one.
+        const Rect filled = all.Outline != 0 ? bounds : FilledRect(s, changed, x0, y0, clip);
+        graph::MarkChanged(filled.X1, filled.Y1, filled.X2, filled.Y2);
     }
+    if (all.Outline != 0) graph::MarkChanged(bounds.X1, bounds.Y1, bounds.X2, bounds.Y2);
 }
 
 // Draws the polygon from its kept shape; false when it is not kept, too large or not wholly

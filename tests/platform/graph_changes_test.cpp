@@ -266,7 +266,9 @@ std::vector<PointType> Ellipse(int rx, int ry) {
 
 // A polygon that FillPoly has drawn before is drawn again from the shape it kept: each pixel,
 // the changed rectangle and the drawn flag must come out as the plain fill gives them, at any
-// place, in any style, on the first drawing and on a second one over it that changes nothing.
+// place, in any style, on the first drawing, on a second one over it that changes nothing and
+// on a third with the fill in the outline's colour, where the fill may change pixels and the
+// outline none.
 TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
     struct Shape {
         const char* Name;
@@ -334,8 +336,9 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
                         SetColor(style.Colour);
                         SetLineStyle(style.Line, style.Pattern, style.Thickness);
                         std::vector<int> after;  // changed rectangle and drawn flag, per pass
-                        for (int pass = 0; pass < 2; ++pass) {
+                        for (int pass = 0; pass < 3; ++pass) {
                             MarkPresented(Display);
+                            if (pass == 2) SetFillStyle(style.Fill, style.Colour);
                             FillPoly(static_cast<uint16_t>(corners.size()), corners.data());
                             const PixelRect& c = Display.Changed;
                             after.insert(after.end(), {c.X1, c.Y1, c.X2, c.Y2, Display.Dirty});
