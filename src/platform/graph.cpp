@@ -424,10 +424,18 @@ bool SameClip(DrawnCells& drawn) {
     return false;
 }
 
-// Whether the cell stands in the kept cell's place: both corners in one compare.
-bool SamePlace(const BitCell& cell, const DrawnCell& kept) {
-    static_assert(offsetof(BitCell, Y) == 2 && offsetof(DrawnCell, Y) == 2);
-    return std::memcmp(&cell, &kept, 4) == 0;
+// A cell's corner, both coordinates in one word, to compare places at once.
+uint32_t Place(const BitCell& cell) {
+    static_assert(offsetof(BitCell, Y) == 2);
+    uint32_t place;
+    std::memcpy(&place, &cell, 4);
+    return place;
+}
+uint32_t Place(const DrawnCell& cell) {
+    static_assert(offsetof(DrawnCell, Y) == 2);
+    uint32_t place;
+    std::memcpy(&place, &cell, 4);
+    return place;
 }
 
 // The cells beside the kept ones of their numbers, bit k for cell k: whether each stands in its
@@ -438,16 +446,15 @@ struct CellChanges {
 };
 CellChanges CompareCells(std::span<const BitCell> cells, const DrawnCells& drawn) {
     if (drawn.Count != cells.size()) return {};
-    bool misplaced = false;
-    uint32_t differ = 0;
+    uint32_t misplaced = 0, differ = 0;
     for (size_t k = 0; k < cells.size(); ++k) {
         const BitCell& cell = cells[k];
         const DrawnCell& kept = drawn.Cells[k];
         const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
-        misplaced |= !SamePlace(cell, kept);
+        misplaced |= Place(cell) ^ Place(kept);
         differ |= uint32_t{((head ^ kept.Head) | (tail ^ kept.Tail)) != 0} << k;
     }
-    return {!misplaced, differ};
+    return {misplaced == 0, differ};
 }
 
 // The absolute rectangle that holds the cells whose bits are set in which (bit k for cell k).
