@@ -302,18 +302,39 @@ struct Shape {
     bool LaidOut = false;  // at its first drawing inside the clip rectangle
 };
 
+// Two corners side by side as a word: four 16-bit lanes.
+uint64_t LoadPair(const PointType* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The lane-wise sums of a and b, each 16-bit lane wrapping as the coordinates do.
+uint64_t AddLanes(uint64_t a, uint64_t b) {
+    constexpr uint64_t High = 0x8000800080008000;
+    return ((a & ~High) + (b & ~High)) ^ ((a ^ b) & High);
+}
+
+// Whether the polygon is the kept shape moved: each corner the kept one moved as far as the
+// first, in sums that wrap as 16-bit coordinates do, two corners at a time. A wrapped sum
+// matches a real move here: a kept shape is less than 16384 pixels across, and it is drawn
+// only with its first corner on the screen, so a corner that wrapped would lie beyond the
+// 16-bit range.
 bool SameShape(const Shape& s, const PointType* points, size_t count) {
     if (s.Count != count || s.DisplayWidth != Display.Width || s.Thickness != Kernel.Thickness ||
         s.LinePattern != Kernel.LinePattern) {
         return false;
     }
-    const int dx = points[0].X - s.Corners[0].X, dy = points[0].Y - s.Corners[0].Y;
-    for (size_t i = 1; i < count; ++i) {
-        if (points[i].X - s.Corners[i].X != dx || points[i].Y - s.Corners[i].Y != dy) {
-            return false;
-        }
+    const PointType move{static_cast<int16_t>(points[0].X - s.Corners[0].X),
+                         static_cast<int16_t>(points[0].Y - s.Corners[0].Y)};
+    const PointType moves[2] = {move, move};
+    const uint64_t byTwo = LoadPair(moves);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        if (AddLanes(LoadPair(&s.Corners[i]), byTwo) != LoadPair(points + i)) return false;
     }
-    return true;
+    return i == count || (points[i].X == static_cast<int16_t>(s.Corners[i].X + move.X) &&
+                          points[i].Y == static_cast<int16_t>(s.Corners[i].Y + move.Y));
 }
 
 // A crossing rounds the same way wherever the polygon stands when it is a clear distance from
@@ -385,7 +406,8 @@ Shape* ShapeOf(const PointType* points, size_t count) {
     }
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     s.Bounds = {corners.X1 - w, corners.Y1 - w, corners.X2 + w, corners.Y2 + w};
-    s.Small = static_cast<size_t>(corners.Y2 - corners.Y1) < ShapeRows;
+    s.Small =
+        static_cast<size_t>(corners.Y2 - corners.Y1) < ShapeRows && corners.X2 - corners.X1 < 16384;
     if (s.Small) {
         s.RowCount = static_cast<size_t>(s.Bounds.Y2 - s.Bounds.Y1 + 1);
         std::fill(s.Rows.begin(), s.Rows.begin() + s.RowCount, ShapeRow{});

@@ -274,8 +274,11 @@ TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
         const char* Name;
         std::vector<PointType> Corners;
     };
+    std::vector<PointType> dented = Ellipse(9, 6);
+    dented[20].Y -= 2;
     const std::vector<Shape> shapes = {
         {"token foot", Ellipse(9, 6)},
+        {"token foot dented near its last corner", dented},  // not the shape kept before
         {"token body", Ellipse(5, 8)},
         {"board circle", Ellipse(15, 11)},
         // At row 15 the first edge crosses a hair from a half pixel, which the plain fill
