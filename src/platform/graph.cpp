@@ -549,6 +549,7 @@ void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t backg
     } else {
         const bool allWhole = PutEveryCell(cells, value, back, changed);
         drawn.Count = allWhole && (compared.InPlaces || Apart(cells)) ? cells.size() : 0;
+        if (drawn.Count == 0) drawn.Inked = 0;  // none kept, so none show ink
         if (!compared.InPlaces || !sameClip) drawn.Rects = {};
     }
     if (changed.X1 <= changed.X2)

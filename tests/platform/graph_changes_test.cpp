@@ -568,6 +568,7 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
          }()},
         {"overlapping, twice", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
         {"overlapping, again", {{20, 20, Glyph}, {24, 23, blank}, {20, 26, Glyph}}, 15, 1},
+        {"no cells", {}},
         {"a long line", line},
         {"the long line again", line},
         {"the face", five},
