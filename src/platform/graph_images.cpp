@@ -303,15 +303,25 @@ KeptBlock& BlockOf(const graph::SavedImage& saved) {
     return Kept[static_cast<size_t>(&saved - Kernel.Saved.data())];
 }
 
-// A block to keep the image about to be got in, stamped with its size and place; none when
+// The slot to keep the image about to be got in, stamped with its size and place; none when
 // the image is too large to keep.
-KeptBlock* KeepImage(size_t bytes, int left, int top, int width, int height) {
+graph::SavedImage* KeepImage(size_t bytes, int left, int top, int width, int height) {
     if (bytes > MaxKeptBytes || static_cast<size_t>(width) * height > MaxKeptPixels) return nullptr;
     graph::SavedImage& saved = *std::min_element(
         Kernel.Saved.begin(), Kernel.Saved.end(),
         [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
     saved = {bytes, Display.Planes, left, top, ++Kernel.SavedUses};
-    return &BlockOf(saved);
+    return &saved;
+}
+
+// Eight words spread over an image of at least eight bytes, folded into one: images that
+// differ there are told apart without comparing them whole.
+uint64_t SampleOf(const uint8_t* image, size_t bytes) {
+    const size_t step = (bytes - 8) / 7;
+    uint64_t sample = 0;
+    for (size_t k = 0, at = 0; k < 8; ++k, at += step)
+        sample = std::rotl(sample, 8) ^ Load8(image + at);
+    return sample;
 }
 
 // Keeps the pixels of an image just got as PutImage would give them back: bits beyond the
@@ -355,15 +365,13 @@ bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptB
 }
 
 // The image got lately whose bytes are the first `bytes` of bitmap; none if there is none.
-// Images of one size (a token's) are told apart by their first words before all is compared.
+// Images of one size (a token's) are told apart by their samples before all is compared.
 graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
-    const size_t tail = bytes >= 16 ? bytes - 8 : 0;
-    const uint64_t head = bytes >= 16 ? Load8(bitmap.data()) : 0;
-    const uint64_t last = bytes >= 16 ? Load8(bitmap.data() + tail) : 0;
+    const uint64_t sample = bytes >= 8 ? SampleOf(bitmap.data(), bytes) : 0;
     for (graph::SavedImage& saved : Kernel.Saved) {
-        if (saved.Bytes != bytes || saved.Planes != Display.Planes) continue;
+        if (saved.Bytes != bytes || saved.Sample != sample || saved.Planes != Display.Planes)
+            continue;
         const uint8_t* image = BlockOf(saved).Image.data();
-        if (bytes >= 16 && (Load8(image) != head || Load8(image + tail) != last)) continue;
         if (std::memcmp(image, bitmap.data(), bytes) == 0) {
             saved.Used = ++Kernel.SavedUses;
             return &saved;
@@ -422,8 +430,8 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
     const int x0 = std::clamp(left, 0, Display.Width);
     const int x1 = std::clamp(left + width, x0, Display.Width);
     for (graph::SavedImage& saved : Kernel.Saved) {
-        if (saved.Bytes != bytes || saved.Planes != Display.Planes || saved.Left != left ||
-            saved.Top != top)
+        if (saved.Left != left || saved.Top != top || saved.Bytes != bytes ||
+            saved.Planes != Display.Planes)
             continue;
         const KeptBlock& block = BlockOf(saved);
         if ((block.Image[0] | block.Image[1] << 8) != width - 1) continue;
@@ -579,12 +587,15 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     bitmap[3] = static_cast<uint8_t>((height - 1) >> 8);
     uint8_t* const out = bitmap.data() + HeaderBytes;
     // The image is kept beside its pixels, copied as the rows are split where that can be done.
-    KeptBlock* kept = KeepImage(bytes, left, top, width, height);
+    graph::SavedImage* saved = KeepImage(bytes, left, top, width, height);
+    KeptBlock* kept = saved ? &BlockOf(*saved) : nullptr;
     if (!SplitOnScreen(left, top, width, height, out, kept)) {
         SplitRows(left, top, width, height, out);
         if (kept) KeepPixels(*kept, left, top, width, height);
     }
-    if (kept) std::memcpy(kept->Image.data(), bitmap.data(), bytes);
+    if (!kept) return;
+    std::memcpy(kept->Image.data(), bitmap.data(), bytes);
+    saved->Sample = SampleOf(bitmap.data(), bytes);
 }
 
 void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mode) {

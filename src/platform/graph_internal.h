@@ -19,8 +19,10 @@ struct SavedImage {
     int Planes = 0;         // of the mode it was got in
     int Left = 0, Top = 0;  // where it was got, absolute
     uint64_t Used = 0;      // when it was last got or put back
+    uint64_t Sample = 0;    // a few of its words folded, to tell images apart before comparing
 };
-constexpr size_t SavedImages = 32;
+// Enough for the backgrounds of the squares a walking token crossed lately, beside the windows'.
+constexpr size_t SavedImages = 64;
 
 struct KernelState {
     const Adapter* Current = nullptr;  // adapter of the last successful InitGraph
