@@ -42,10 +42,25 @@ extern KernelState Kernel;
 using Rect = PixelRect;
 
 // Where drawing may go: the viewport when clipping is on, and never beyond the screen.
-Rect ClipRect();
+inline Rect ClipRect() {
+    Rect r{0, 0, Display.Width - 1, Display.Height - 1};
+    if (Kernel.View.Clip) {
+        r.X1 = std::max(r.X1, static_cast<int>(Kernel.View.X1));
+        r.Y1 = std::max(r.Y1, static_cast<int>(Kernel.View.Y1));
+        r.X2 = std::min(r.X2, static_cast<int>(Kernel.View.X2));
+        r.Y2 = std::min(r.Y2, static_cast<int>(Kernel.View.Y2));
+    }
+    return r;
+}
+inline uint16_t MaxColour() {
+    if (Display.Planes == 1) return 1;
+    return static_cast<uint16_t>((1u << Display.Planes) - 1);
+}
 // The colour as a pixel value of the current mode (two-colour modes: any nonzero colour is 1).
-uint8_t PixelValue(uint16_t colour);
-uint16_t MaxColour();
+inline uint8_t PixelValue(uint16_t colour) {
+    if (Display.Planes == 1) return colour != 0 ? 1 : 0;
+    return static_cast<uint8_t>(colour & MaxColour());
+}
 
 inline uint8_t& PixelAt(int x, int y) {
     return Display.Pixels[static_cast<size_t>(y) * Display.Width + x];
