@@ -255,6 +255,7 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
 // included, are drawn this way. The shapes are kept in fixed blocks: drawing takes nothing
 // from the heap.
 constexpr size_t ShapeCorners = 64, ShapeRows = 128, ShapeWindows = 2048;  // at most, kept
+constexpr int ShapeColumns = 16384;  // a kept shape is narrower
 
 struct Crossing {
     int X;        // the edge's first corner, relative
@@ -317,9 +318,9 @@ uint64_t AddLanes(uint64_t a, uint64_t b) {
 
 // Whether the polygon is the kept shape moved: each corner the kept one moved as far as the
 // first, in sums that wrap as 16-bit coordinates do, two corners at a time. A wrapped sum
-// matches a real move here: a kept shape is less than 16384 pixels across, and it is drawn
-// only with its first corner on the screen, so a corner that wrapped would lie beyond the
-// 16-bit range.
+// matches a real move here: a kept shape is narrower than ShapeColumns, and it is drawn only
+// with its first corner on the screen, so a corner that wrapped would lie beyond the 16-bit
+// range.
 bool SameShape(const Shape& s, const PointType* points, size_t count) {
     if (s.Count != count || s.DisplayWidth != Display.Width || s.Thickness != Kernel.Thickness ||
         s.LinePattern != Kernel.LinePattern) {
@@ -406,8 +407,8 @@ Shape* ShapeOf(const PointType* points, size_t count) {
     }
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
     s.Bounds = {corners.X1 - w, corners.Y1 - w, corners.X2 + w, corners.Y2 + w};
-    s.Small =
-        static_cast<size_t>(corners.Y2 - corners.Y1) < ShapeRows && corners.X2 - corners.X1 < 16384;
+    s.Small = static_cast<size_t>(corners.Y2 - corners.Y1) < ShapeRows &&
+              corners.X2 - corners.X1 < ShapeColumns;
     if (s.Small) {
         s.RowCount = static_cast<size_t>(s.Bounds.Y2 - s.Bounds.Y1 + 1);
         std::fill(s.Rows.begin(), s.Rows.begin() + s.RowCount, ShapeRow{});
@@ -532,6 +533,29 @@ inline void PutWindow(uint8_t* p, uint64_t pattern, uint64_t fill, uint64_t colo
     graph::Store8(p, painted ^ ((painted ^ colour) & outline));
 }
 
+// Puts the row's windows from p on, each fill as the window has it.
+Differs PutFixedRow(const Shape& s, const WindowRow& row, uint8_t* p, uint64_t pattern,
+                    uint64_t colour) {
+    const Window* w = &s.Windows[row.First];
+    Differs d;
+    for (size_t k = 0; k < row.Count; ++k) {
+        PutWindow(p + 8 * k, pattern, w[k].Fill, colour, w[k].Outline, d);
+    }
+    return d;
+}
+
+// Puts the row's windows from p on, the fill the span from..to where the polygon stands.
+Differs PutPlacedRow(const Shape& s, const WindowRow& row, uint8_t* p, uint64_t pattern,
+                     uint64_t colour, std::pair<int, int> span) {
+    const Window* w = &s.Windows[row.First];
+    Differs d;
+    for (size_t k = 0; k < row.Count; ++k) {
+        const uint64_t fill = SpanMask(span.first, span.second, row.Left + 8 * static_cast<int>(k));
+        PutWindow(p + 8 * k, pattern, fill, colour, w[k].Outline, d);
+    }
+    return d;
+}
+
 // The absolute rectangle around the fill's spans on the rows it changed.
 Rect FilledRect(const Shape& s, const bool* changed, int x0, int y0, const Rect& clip) {
     Rect filled;  // none yet
@@ -560,33 +584,19 @@ void DrawShape(const Shape& s, int x0, int y0, const Rect& clip) {
     uint8_t* origin = &graph::PixelAt(x0, y0);
     bool changed[ShapeRows + 2];  // whether the fill changed a pixel, for the rows with a fill
     Differs all;
-    for (size_t i = 0; i < s.FixedCount; ++i) {
-        const WindowRow& row = s.Drawn[i];
-        const uint64_t pattern = patterns[row.Phase];
-        uint8_t* p = origin + row.Offset;
-        const Window* w = &s.Windows[row.First];
-        Differs d;
-        for (size_t k = 0; k < row.Count; ++k) {
-            PutWindow(p + 8 * k, pattern, w[k].Fill, colour, w[k].Outline, d);
-        }
+    auto note = [&](const WindowRow& row, const Differs& d) {
         changed[row.Row] = d.Fill != 0;
         all.Fill |= d.Fill;
         all.Outline |= d.Outline;
+    };
+    for (size_t i = 0; i < s.FixedCount; ++i) {
+        const WindowRow& row = s.Drawn[i];
+        note(row, PutFixedRow(s, row, origin + row.Offset, patterns[row.Phase], colour));
     }
     for (size_t i = s.FixedCount; i < s.DrawnCount; ++i) {
         const WindowRow& row = s.Drawn[i];
-        const auto [from, to] = SpanAt(s.Rows[row.Row], x0, clip);
-        const uint64_t pattern = patterns[row.Phase];
-        uint8_t* p = origin + row.Offset;
-        const Window* w = &s.Windows[row.First];
-        Differs d;
-        for (size_t k = 0; k < row.Count; ++k) {
-            const uint64_t fill = SpanMask(from, to, row.Left + 8 * static_cast<int>(k));
-            PutWindow(p + 8 * k, pattern, fill, colour, w[k].Outline, d);
-        }
-        changed[row.Row] = d.Fill != 0;
-        all.Fill |= d.Fill;
-        all.Outline |= d.Outline;
+        const std::pair<int, int> span = SpanAt(s.Rows[row.Row], x0, clip);
+        note(row, PutPlacedRow(s, row, origin + row.Offset, patterns[row.Phase], colour, span));
     }
     const Rect bounds{x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2};
     if (all.Fill != 0) {
