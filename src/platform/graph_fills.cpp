@@ -59,16 +59,41 @@ void PutMasked(uint8_t* p, uint64_t pattern, uint64_t mask) {
 // Rows of a solid fill of this many pixels or more are set by the library's memset.
 constexpr int LongRow = 128;
 
-// Sets the n >= 16 pixels from p to the bytes of fill, sixteen at a time, the last sixteen
-// overlapping those before them.
-void SetRun(uint8_t* p, size_t n, uint64_t fill) {
-    uint8_t* const last = p + n - 16;
-    for (; p < last; p += 16) {
-        graph::Store8(p, fill);
-        graph::Store8(p + 8, fill);
+// Sets sixteen pixels from p to the bytes of fill.
+inline void Store16(uint8_t* p, uint64_t fill) {
+    graph::Store8(p, fill);
+    graph::Store8(p + 8, fill);
+}
+
+// Sets the pixels x..x + n - 1 (16 <= n <= 128) of the rows from row up to end, a row width
+// apart, to the bytes of fill. A run of up to 64 pixels takes four stores of sixteen, every
+// sixteenth from its start on but none beyond its last sixteen (so that some overlap); a
+// longer one is two such runs, the first from x and the second ending at x + n. The places
+// are worked out once for all the rows.
+void SetRows(uint8_t* row, const uint8_t* end, size_t width, size_t x, size_t n, uint64_t fill) {
+    const size_t run = std::min<size_t>(n, 64);
+    const size_t a = x, b = x + std::min<size_t>(16, run - 16),
+                 c = x + std::min<size_t>(32, run - 16), d = x + run - 16;
+    if (n <= 64) {
+        for (; row != end; row += width) {
+            Store16(row + a, fill);
+            Store16(row + b, fill);
+            Store16(row + c, fill);
+            Store16(row + d, fill);
+        }
+        return;
     }
-    graph::Store8(last, fill);
-    graph::Store8(last + 8, fill);
+    const size_t second = n - 64;  // the second run's start from the first's
+    for (; row != end; row += width) {
+        Store16(row + a, fill);
+        Store16(row + b, fill);
+        Store16(row + c, fill);
+        Store16(row + d, fill);
+        Store16(row + second + a, fill);
+        Store16(row + second + b, fill);
+        Store16(row + second + c, fill);
+        Store16(row + second + d, fill);
+    }
 }
 
 // The groups of a rectangle's rows: the first and last, and the masks of the pixels inside it
@@ -118,8 +143,8 @@ void PutSolidRows(const Rect& r, const RowGroups& g, int y, uint64_t fill) {
         for (; row != end; row += width)
             std::memset(row + r.X1, static_cast<int>(fill & 0xFF), count);
     } else if (r.X2 - r.X1 + 1 >= 16) {
-        const auto count = static_cast<size_t>(r.X2 - r.X1 + 1);
-        for (; row != end; row += width) SetRun(row + r.X1, count, fill);
+        const auto x = static_cast<size_t>(r.X1), count = static_cast<size_t>(r.X2 - r.X1 + 1);
+        SetRows(row, end, width, x, count, fill);
     } else {
         for (; row != end; row += width) PutRow(row, g, fill);
     }
