@@ -15,10 +15,10 @@ install_packages() {
         "${missing[@]}"
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev)
 # The plain build's tests and benchmarks, and the formatting check.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
-    libx11-dev libxext-dev xvfb xdotool x11-utils x11-apps desktop-file-utils appstream man-db
+    libxext-dev xvfb xdotool x11-utils x11-apps desktop-file-utils appstream man-db
     clang-format)
 # The sanitizer and fuzzing builds: clang 16, its run-time libraries and the symbolizer that
 # names the lines of a sanitizer's report.

@@ -34,6 +34,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
+#include "platform/sdl/xsend.h"
 
 namespace platform {
 
@@ -285,6 +286,7 @@ void SdlBackend::CloseDisplay() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (shadow_) SDL_FreeSurface(shadow_);
+    sdl::ForgetX11Window();
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
@@ -413,7 +415,7 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     // target rectangle it is given, so it gets a copy.
     SDL_Rect place = rect;
     if (target != surface) SDL_BlitSurface(target, &rect, surface, &place);
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (!sdl::SendToX11(window_, surface, rect)) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 // The window surface of a new window is cleared on helper threads while the program sets
