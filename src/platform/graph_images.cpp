@@ -303,6 +303,11 @@ KeptBlock& BlockOf(const graph::SavedImage& saved) {
     return Kept[static_cast<size_t>(&saved - Kernel.Saved.data())];
 }
 
+// The slot of the image got last, the one most often put back next (a token's background, the
+// die window's): PutImage looks there first. It is checked like any other, so when stale it
+// only misses.
+size_t LastKept = 0;
+
 // The slot to keep the image about to be got in, stamped with its size and place; none when
 // the image is too large to keep.
 graph::SavedImage* KeepImage(size_t bytes, int left, int top, int width, int height) {
@@ -311,12 +316,14 @@ graph::SavedImage* KeepImage(size_t bytes, int left, int top, int width, int hei
         Kernel.Saved.begin(), Kernel.Saved.end(),
         [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
     saved = {bytes, Display.Planes, left, top, ++Kernel.SavedUses};
+    LastKept = static_cast<size_t>(&saved - Kernel.Saved.data());
     return &saved;
 }
 
-// Eight words spread over an image of at least eight bytes, folded into one: images that
-// differ there are told apart without comparing them whole.
+// Eight words spread over an image, folded into one (0 under eight bytes): images that differ
+// there are told apart without comparing them whole.
 uint64_t SampleOf(const uint8_t* image, size_t bytes) {
+    if (bytes < 8) return 0;
     const size_t step = (bytes - 8) / 7;
     uint64_t sample = 0;
     for (size_t k = 0, at = 0; k < 8; ++k, at += step)
@@ -367,17 +374,18 @@ bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptB
 // The image got lately whose bytes are the first `bytes` of bitmap; none if there is none.
 // Images of one size (a token's) are told apart by their samples before all is compared.
 graph::SavedImage* FindSaved(std::span<const uint8_t> bitmap, size_t bytes) {
-    const uint64_t sample = bytes >= 8 ? SampleOf(bitmap.data(), bytes) : 0;
-    for (graph::SavedImage& saved : Kernel.Saved) {
-        if (saved.Bytes != bytes || saved.Sample != sample || saved.Planes != Display.Planes)
-            continue;
-        const uint8_t* image = BlockOf(saved).Image.data();
-        if (std::memcmp(image, bitmap.data(), bytes) == 0) {
-            saved.Used = ++Kernel.SavedUses;
-            return &saved;
-        }
+    const uint64_t sample = SampleOf(bitmap.data(), bytes);
+    const auto same = [&](const graph::SavedImage& saved) {
+        return saved.Bytes == bytes && saved.Sample == sample && saved.Planes == Display.Planes &&
+               std::memcmp(BlockOf(saved).Image.data(), bitmap.data(), bytes) == 0;
+    };
+    graph::SavedImage* found = &Kernel.Saved[LastKept];
+    if (!same(*found)) {
+        found = std::find_if(Kernel.Saved.begin(), Kernel.Saved.end(), same);
+        if (found == Kernel.Saved.end()) return nullptr;
     }
-    return nullptr;
+    found->Used = ++Kernel.SavedUses;
+    return found;
 }
 
 // Whether count pixels of the screen, with the bits beyond the mode's planes cleared, are
@@ -442,6 +450,7 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
                       static_cast<size_t>(width), static_cast<size_t>(x1 - x0), r1 - r0, mask))
             continue;
         saved.Used = ++Kernel.SavedUses;
+        LastKept = static_cast<size_t>(&saved - Kernel.Saved.data());
         return &saved;
     }
     return nullptr;

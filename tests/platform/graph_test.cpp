@@ -506,9 +506,10 @@ TEST_F(Graph, ImagesRoundTripAtAnyAlignmentAndEdge) {
     struct Case {
         int16_t driver, x1, y1, x2, y2;
     };
-    for (const Case& c : {Case{VGA, 0, 0, 7, 0}, Case{VGA, 3, 5, 27, 9}, Case{VGA, 9, 1, 100, 3},
-                          Case{VGA, 630, 470, 700, 500}, Case{VGA, -13, -2, 20, 4},
-                          Case{HercMono, 5, 5, 44, 7}, Case{IBM8514, 1000, 760, 1030, 770}}) {
+    for (const Case& c :
+         {Case{VGA, 0, 0, 7, 0}, Case{VGA, 3, 5, 27, 9}, Case{VGA, 9, 1, 100, 3},
+          Case{VGA, 630, 470, 700, 500}, Case{VGA, -13, -2, 20, 4}, Case{HercMono, 5, 5, 44, 7},
+          Case{HercMono, 3, 3, 4, 3}, Case{IBM8514, 1000, 760, 1030, 770}}) {
         SCOPED_TRACE(testing::Message() << c.driver << ": " << c.x1 << "," << c.y1);
         StartGraphics(c.driver);
         Noise();
