@@ -308,6 +308,18 @@ KeptBlock& BlockOf(const graph::SavedImage& saved) {
 // only misses.
 size_t LastKept = 0;
 
+// The slots of the images got at the places of each hash, a bit a slot, so that GetImage looks
+// only at those. A bit may outlive its image (the slots are cleared when a mode is set):
+// each slot is checked against the place anyway.
+std::array<uint64_t, 256> SlotsAt{};
+static_assert(graph::SavedImages <= 64);
+
+size_t PlaceHash(int left, int top) {
+    const uint32_t mixed =
+        static_cast<uint32_t>(left) * 0x9E3779B1u ^ static_cast<uint32_t>(top) * 0x85EBCA6Bu;
+    return mixed >> 24;
+}
+
 // The slot to keep the image about to be got in, stamped with its size and place; none when
 // the image is too large to keep.
 graph::SavedImage* KeepImage(size_t bytes, int left, int top, int width, int height) {
@@ -315,8 +327,10 @@ graph::SavedImage* KeepImage(size_t bytes, int left, int top, int width, int hei
     graph::SavedImage& saved = *std::min_element(
         Kernel.Saved.begin(), Kernel.Saved.end(),
         [](const graph::SavedImage& a, const graph::SavedImage& b) { return a.Used < b.Used; });
-    saved = {bytes, Display.Planes, left, top, ++Kernel.SavedUses};
     LastKept = static_cast<size_t>(&saved - Kernel.Saved.data());
+    SlotsAt[PlaceHash(saved.Left, saved.Top)] &= ~(uint64_t{1} << LastKept);
+    SlotsAt[PlaceHash(left, top)] |= uint64_t{1} << LastKept;
+    saved = {bytes, Display.Planes, left, top, ++Kernel.SavedUses};
     return &saved;
 }
 
@@ -437,7 +451,8 @@ graph::SavedImage* FindCurrent(int left, int top, int width, int height, size_t 
     const uint8_t mask = static_cast<uint8_t>((1u << Display.Planes) - 1);
     const int x0 = std::clamp(left, 0, Display.Width);
     const int x1 = std::clamp(left + width, x0, Display.Width);
-    for (graph::SavedImage& saved : Kernel.Saved) {
+    for (uint64_t slots = SlotsAt[PlaceHash(left, top)]; slots != 0; slots &= slots - 1) {
+        graph::SavedImage& saved = Kernel.Saved[static_cast<size_t>(std::countr_zero(slots))];
         if (saved.Left != left || saved.Top != top || saved.Bytes != bytes ||
             saved.Planes != Display.Planes)
             continue;
