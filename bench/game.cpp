@@ -1,12 +1,14 @@
 // Whole demo games played headless in virtual time, and the drawing of the board.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "game/board.h"
+#include "game/die.h"
 #include "game/drawboard.h"
 #include "game/gameloop.h"
 #include "game/newgame.h"
@@ -166,6 +168,35 @@ void DrawBoardOnce(benchmark::State& state) {
     platform::SetFixedSeed(std::nullopt);
 }
 BENCHMARK(DrawBoardOnce)->Unit(benchmark::kMicrosecond);
+
+// The die's faces as a throw shows them: the die's window opened over the board as a throw
+// opens it, then face after face (in a fixed order of 64), each written and then presented as
+// the throw's mouse poll presents it.
+void DieFaces(benchmark::State& state) {
+    StartScreen();
+    StartDemo(1);
+    game::DrawBoard();
+    screen::OpenWindow(3, 3, 11, 11, 1);
+    screen::SetTextAttr(0x9F);
+    screen::ClearWindow();
+    screen::FrameWindow(0x9F, 1);
+    std::array<uint8_t, 64> faces{};
+    uint32_t x = 1;
+    for (uint8_t& face : faces) {
+        x = x * 1103515245 + 12345;
+        face = static_cast<uint8_t>(1 + (x >> 16) % 6);
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        game::ShowDieFace(faces[k++ % faces.size()]);
+        platform::MarkPresented(platform::Display);
+    }
+    state.SetItemsProcessed(state.iterations());
+    screen::FullScreenWindow();
+    screen::CloseScreen();
+    platform::SetFixedSeed(std::nullopt);
+}
+BENCHMARK(DieFaces)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
