@@ -168,10 +168,6 @@ bool CellRun(std::span<const CellChar> cells, std::span<platform::BitCell> drawn
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a write now draws its characters at once.
 bool DrawsAtOnce() {
     return WritesDirectly() && Driver.Buffer.Empty();
@@ -184,9 +180,9 @@ void WriteEach(std::span<const CellChar> cells) {
     }
 }
 
-// The cells of a run, drawn, last the place of the last, as the writes one by one: the first
-// move takes a cursor off the screen (the other moves only set what the last sets), every write
-// then draws its cell in the same colours and leaves the cursor just after it.
+// Draws a run's cells (last is the place of its last) as the writes one by one would: the first
+// move takes a cursor off the screen (the other moves only set what the last one sets), every
+// write then draws its cell in the same colours and leaves the cursor just after it.
 void WriteRun(std::span<const platform::BitCell> drawn, const CellChar& last) {
     if (Cells.TextCursorShown) ToggleTextCursor();
     SetTextDrawing();
