@@ -599,12 +599,13 @@ Rect FilledRect(const Shape& s, const bool* changed, int x0, int y0, const Rect&
 // changed is recorded as one rectangle around the rows it changed, then the outline's bounds
 // when it changed a pixel.
 void DrawShape(const Shape& s, int x0, int y0, const Rect& clip) {
-    // The pattern's rows as the windows take them: for the row k from the first corner's,
-    // modulo 8, byte j for the column j from the first corner's, as every window starts a
-    // multiple of eight columns from it.
-    uint64_t patterns[8];
-    const std::array<uint64_t, 8>& rows = PatternRows();
-    for (int k = 0; k < 8; ++k) patterns[k] = std::rotr(rows[(y0 + k) & 7], 8 * (x0 & 7));
+    // A row's pattern as its windows take it: byte j for the column j from the first corner's,
+    // as every window starts a multiple of eight columns from it.
+    const std::array<uint64_t, 8>& patterns = PatternRows();
+    const int turn = 8 * (x0 & 7);
+    auto patternOf = [&](const WindowRow& row) {
+        return std::rotr(patterns[(y0 + row.Phase) & 7], turn);
+    };
     const uint64_t colour = graph::LowBits * graph::PixelValue(Kernel.Colour);
     uint8_t* origin = &graph::PixelAt(x0, y0);
     bool changed[ShapeRows + 2];  // whether the fill changed a pixel, for the rows with a fill
@@ -616,12 +617,12 @@ void DrawShape(const Shape& s, int x0, int y0, const Rect& clip) {
     };
     for (size_t i = 0; i < s.FixedCount; ++i) {
         const WindowRow& row = s.Drawn[i];
-        note(row, PutFixedRow(s, row, origin + row.Offset, patterns[row.Phase], colour));
+        note(row, PutFixedRow(s, row, origin + row.Offset, patternOf(row), colour));
     }
     for (size_t i = s.FixedCount; i < s.DrawnCount; ++i) {
         const WindowRow& row = s.Drawn[i];
         const std::pair<int, int> span = SpanAt(s.Rows[row.Row], x0, clip);
-        note(row, PutPlacedRow(s, row, origin + row.Offset, patterns[row.Phase], colour, span));
+        note(row, PutPlacedRow(s, row, origin + row.Offset, patternOf(row), colour, span));
     }
     const Rect bounds{x0 + s.Bounds.X1, y0 + s.Bounds.Y1, x0 + s.Bounds.X2, y0 + s.Bounds.Y2};
     if (all.Fill != 0) {
