@@ -81,6 +81,8 @@ bool SendToX11(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& r
     if (!Sending.Usable || !ImageOf(surface)) return false;
     XPutImage(Sending.Connection, Sending.Target, Sending.Context, Sending.Image, rect.x, rect.y,
               rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+    // The flush also takes into Xlib's queue the events read while writing, so that a look at
+    // that queue and at the socket finds every event that came.
     XFlush(Sending.Connection);
     return true;
 }
