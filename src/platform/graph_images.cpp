@@ -157,6 +157,7 @@ size_t SplitPairs(const uint8_t* pixels, uint8_t* out, size_t rowBytes, size_t g
 // nothing is read from end on.
 __m128i LoadPixels(const uint8_t* p, size_t count, const uint8_t* end) {
     if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (count == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));  // one group
     if (end - p >= 16) {
         const __m128i first =
             _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)),
@@ -174,30 +175,38 @@ void StorePair(uint8_t* at, int mask) {
     std::memcpy(at, &pair, 2);
 }
 
+// The plane bytes of sixteen pixels, their groups reversed, to group `at` of each plane's row:
+// those of both groups, or of the first alone.
+void StorePlanes(__m128i reversed, uint8_t* const (&planes)[4], size_t at, bool both) {
+    if (both) {
+        StorePair(planes[0] + at, PlaneMask<0>(reversed));
+        StorePair(planes[1] + at, PlaneMask<1>(reversed));
+        StorePair(planes[2] + at, PlaneMask<2>(reversed));
+        StorePair(planes[3] + at, PlaneMask<3>(reversed));
+    } else {
+        planes[0][at] = static_cast<uint8_t>(PlaneMask<0>(reversed));
+        planes[1][at] = static_cast<uint8_t>(PlaneMask<1>(reversed));
+        planes[2][at] = static_cast<uint8_t>(PlaneMask<2>(reversed));
+        planes[3][at] = static_cast<uint8_t>(PlaneMask<3>(reversed));
+    }
+}
+
 // One row of a four-plane image from the screen's pixels, sixteen at a time: its plane bytes
 // to out, and its pixels with the bits beyond the planes cleared to kept (when given). The
 // sixteen kept bytes of a last part run past the row, into the place of the next row (written
 // after it) or the slack at the end of the block.
 void SplitRow4(const uint8_t* pixels, size_t width, uint8_t* out, size_t rowBytes, uint8_t* kept,
                const uint8_t* end) {
-    const __m128i planes = _mm_set1_epi8(0x0F);
-    for (size_t x = 0; x < width; x += 16) {
-        const __m128i v = LoadPixels(pixels + x, width - x, end);
-        if (kept) _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + x), _mm_and_si128(v, planes));
-        const __m128i reversed = ReversedGroups(v);
-        uint8_t* at = out + x / 8;
-        if (x + 8 < width) {  // two groups
-            StorePair(at, PlaneMask<0>(reversed));
-            StorePair(at + rowBytes, PlaneMask<1>(reversed));
-            StorePair(at + 2 * rowBytes, PlaneMask<2>(reversed));
-            StorePair(at + 3 * rowBytes, PlaneMask<3>(reversed));
-        } else {
-            at[0] = static_cast<uint8_t>(PlaneMask<0>(reversed));
-            at[rowBytes] = static_cast<uint8_t>(PlaneMask<1>(reversed));
-            at[2 * rowBytes] = static_cast<uint8_t>(PlaneMask<2>(reversed));
-            at[3 * rowBytes] = static_cast<uint8_t>(PlaneMask<3>(reversed));
-        }
-    }
+    const __m128i mask = _mm_set1_epi8(0x0F);
+    uint8_t* const planes[4] = {out, out + rowBytes, out + 2 * rowBytes, out + 3 * rowBytes};
+    const auto split = [&](size_t x, __m128i v, bool both) {
+        if (kept) _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + x), _mm_and_si128(v, mask));
+        StorePlanes(ReversedGroups(v), planes, x / 8, both);
+    };
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16)
+        split(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x)), true);
+    if (x < width) split(x, LoadPixels(pixels + x, width - x, end), x + 8 < width);
 }
 #else
 // Without SSE2 every group goes through PlaneByte.
