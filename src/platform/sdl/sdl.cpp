@@ -538,9 +538,10 @@ bool SdlBackend::PumpDue() {
     return poll(&connection, 1, 0) > 0;
 }
 
-// Sending a frame to the window waits for the display's answer, and events that came before it
-// are kept in Xlib's queue, where the connection's socket no longer shows them; they are taken
-// in at the next poll. Nothing else is held: the rest are still to be read from the socket.
+// Sending a frame reads the display's connection (SDL waits there for the display's answer, a
+// small frame's flush reads what came), and Xlib keeps the events it read in its queue, where
+// the socket no longer shows them; they are taken in at the next poll. Nothing else is held:
+// the rest are still to be read from the socket.
 bool SdlBackend::EventsHeld() const {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (xDisplay_) return QLength(xDisplay_) > 0;
