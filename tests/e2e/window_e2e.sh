@@ -265,6 +265,15 @@ compare_game() {
     wait_for "xwd -silent -id $window -out '$work/$name.xwd' &&
         '$diff_tool' '$work/$name.xwd' '$work/$name.png' $colours >'$work/$name.diff'" 10 ||
         fail "$name: the window and the headless screen differ: $(cat "$work/$name.diff")"
+    # Covered by another window and uncovered again, it shows the same picture.
+    xlogo -geometry 1280x1024+0+0 >/dev/null 2>&1 &
+    local cover=$!
+    timeout 5 xdotool search --sync --onlyvisible --class xlogo >/dev/null
+    kill "$cover"
+    wait "$cover" 2>/dev/null
+    wait_for "xwd -silent -id $window -out '$work/$name.uncovered.xwd' &&
+        '$diff_tool' '$work/$name.uncovered.xwd' '$work/$name.png' $colours >'$work/$name.diff'" 10 ||
+        fail "$name: uncovered, the window and the headless screen differ: $(cat "$work/$name.diff")"
     kill -INT "$program_pid"
     end_window
 }
