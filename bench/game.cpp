@@ -1,4 +1,4 @@
-// Whole demo games played headless in virtual time, and the drawing of the board.
+// Whole demo games played headless in virtual time, the drawing of the board and the die's faces.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -74,9 +74,9 @@ BENCHMARK(DemoGame)->ArgName("seed")->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // The floor for DemoGame/seed:1: the pixel work of that game's drawing done as plain loops
 // over a 640 x 480 screen of bytes, with no kernel, clipping or text driver between. The counts
 // are the calls the game makes (counted with callgrind): die faces of nine text cells, die
-// windows saved, cleared, framed (a cell wide border and a line inside it) and
-// put back, tokens drawn (box saved, two ellipses filled) and erased, and the exclusive-or
-// flashes of a capture (20 bars of 14 rows by 21 cells).
+// windows saved, cleared, framed (a cell wide border and a line inside it) and put back,
+// tokens drawn (box saved, two ellipses filled) and erased, and the exclusive-or flashes of a
+// capture (20 bars of 14 rows by 21 cells).
 constexpr int FloorFaces = 14'260, FloorWindows = 460, FloorTokenDraws = 1'202,
               FloorTokenErases = 1'186, FloorFlashBars = 400;
 
