@@ -181,24 +181,9 @@ bool SameInEveryRow(uint64_t& fill) {
     return Kernel.FillPattern == EmptyFill || value == 0;
 }
 
-// Fills the absolute rectangle r (already clipped, on a screen of whole groups) with fill in
-// every row; true when a pixel changed. Rows are only compared until one differs, and from
-// there on only written.
-bool FillSolidRect(const Rect& r, uint64_t fill) {
-    const RowGroups g = GroupsOf(r);
-    uint8_t* row = &graph::PixelAt(0, r.Y1);
-    int y = r.Y1;
-    for (; y <= r.Y2 && HoldsRow(row, g, fill); ++y) row += Display.Width;
-    if (y > r.Y2) return false;
-    PutSolidRows(r, g, y, fill);
-    return true;
-}
-
 // Fills the absolute rectangle r (already clipped) with the fill pattern; true when a pixel
 // changed. Rows are only compared until one differs, and from there on only written.
 bool FillRect(const Rect& r) {
-    uint64_t fill = 0;
-    if (Display.Width % 8 == 0 && SameInEveryRow(fill)) return FillSolidRect(r, fill);
     const std::array<uint64_t, 8>& patterns = PatternRows();
     if (Display.Width % 8 != 0) {
         bool changed = false;
@@ -210,7 +195,11 @@ bool FillRect(const Rect& r) {
     int y = r.Y1;
     for (; y <= r.Y2 && HoldsRow(row, g, patterns[y & 7]); ++y) row += Display.Width;
     if (y > r.Y2) return false;
-    for (; y <= r.Y2; ++y, row += Display.Width) PutRow(row, g, patterns[y & 7]);
+    if (uint64_t fill = 0; SameInEveryRow(fill)) {
+        PutSolidRows(r, g, y, fill);
+    } else {
+        for (; y <= r.Y2; ++y, row += Display.Width) PutRow(row, g, patterns[y & 7]);
+    }
     return true;
 }
 
