@@ -404,14 +404,9 @@ bool SameClip(DrawnCells& drawn) {
 }
 
 // A cell's corner, both coordinates in one word, to compare places at once.
-uint32_t Place(const BitCell& cell) {
-    static_assert(offsetof(BitCell, Y) == 2);
-    uint32_t place;
-    std::memcpy(&place, &cell, 4);
-    return place;
-}
-uint32_t Place(const DrawnCell& cell) {
-    static_assert(offsetof(DrawnCell, Y) == 2);
+template <typename Cell>
+uint32_t Place(const Cell& cell) {
+    static_assert(offsetof(Cell, X) == 0 && offsetof(Cell, Y) == 2);
     uint32_t place;
     std::memcpy(&place, &cell, 4);
     return place;
