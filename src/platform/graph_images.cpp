@@ -712,4 +712,8 @@ void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mod
     if (changed) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
 }
 
+uint64_t ImageSample(std::span<const uint8_t> image) {
+    return SampleOf(image.data(), image.size());
+}
+
 }  // namespace platform

@@ -44,29 +44,16 @@ const WindowRecord* BandWindow = nullptr;
 constexpr size_t MaxPackedBand = 8192;
 struct PackedBand {
     size_t ImageSize = 0, PackedSize = 0;  // 0: none kept
-    uint64_t Sample = 0;                   // SampleOf its image
+    uint64_t Sample = 0;                   // ImageSample of its image
     std::array<uint8_t, MaxPackedBand> Image, Packed;
 };
 std::array<PackedBand, 8> PackedBands;
 size_t NextPackedBand = 0;
 
-// Eight words spread over an image, folded into one: the bands of the die's window at the
-// four corners are told apart by their colours without comparing them whole.
-uint64_t SampleOf(std::span<const uint8_t> image) {
-    if (image.size() < 8) return 0;
-    const size_t step = (image.size() - 8) / 7;
-    uint64_t sample = 0;
-    for (size_t k = 0, at = 0; k < 8; ++k, at += step) {
-        uint64_t word;
-        std::memcpy(&word, image.data() + at, 8);
-        sample = (sample << 8 | sample >> 56) ^ word;
-    }
-    return sample;
-}
-
-// PackImage of a band, from the last bands packed when one of them had the same image.
+// PackImage of a band, from the last bands packed when one of them had the same image (the
+// bands of the die's window at the four corners differ in their samples).
 bool PackBand(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
-    const uint64_t sample = SampleOf(image);
+    const uint64_t sample = platform::ImageSample(image);
     for (size_t k = 1; k <= PackedBands.size(); ++k) {
         const size_t at = (NextPackedBand + PackedBands.size() - k) % PackedBands.size();
         const PackedBand& band = PackedBands[at];
