@@ -35,6 +35,7 @@
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
 #include "platform/sdl/xsend.h"
+#include "platform/shown.h"
 
 namespace platform {
 
@@ -147,6 +148,7 @@ class SdlBackend final : public Backend {
     uint32_t coloursFormat_ = 0;
     int coloursPlanes_ = -1;
     std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
+    ShownFrame shown_;           // the frame as the window last showed it
 
     int displayFd_ = -1;  // the X11 connection's socket; -1 on other displays
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -399,23 +401,30 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     lastSurface_ = surface;
     picture_ = picture;
     if (SetColours(target->format)) whole = true;
-    const PixelRect changed = ChangedArea(framebuffer);
-    const Rect area = whole ? Rect{0, 0, framebuffer.Width, framebuffer.Height}
-                            : Rect{changed.X1, changed.Y1, changed.X2 - changed.X1 + 1,
-                                   changed.Y2 - changed.Y1 + 1};
-    if (area.W <= 0 || area.H <= 0) return;
-    const Rect part = whole ? Rect{0, 0, target->w, target->h}
-                            : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height, picture);
+    const Bands bands = whole ? ShowWhole(framebuffer, shown_)
+                              : ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
+    SDL_Rect rects[MaxBands];
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    sdl::ScaleFrame(framebuffer, colours_, static_cast<uint32_t*>(target->pixels),
-                    target->pitch / 4, picture, part);
+    for (int i = 0; i < bands.Count; ++i) {
+        const PixelRect& band = bands.Rects[i];
+        const Rect area{band.X1, band.Y1, band.X2 - band.X1 + 1, band.Y2 - band.Y1 + 1};
+        const Rect part =
+            whole ? Rect{0, 0, target->w, target->h}
+                  : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height, picture);
+        sdl::ScaleFrame(framebuffer, colours_, static_cast<uint32_t*>(target->pixels),
+                        target->pitch / 4, picture, part);
+        rects[i] = SDL_Rect{part.X, part.Y, part.W, part.H};
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    const SDL_Rect rect{part.X, part.Y, part.W, part.H};
-    // The changed part goes to its own place in the window surface; the blit may change the
+    if (bands.Count == 0) return;
+    // Each changed part goes to its own place in the window surface; the blit may change the
     // target rectangle it is given, so it gets a copy.
-    SDL_Rect place = rect;
-    if (target != surface) SDL_BlitSurface(target, &rect, surface, &place);
-    if (!sdl::SendToX11(window_, surface, rect)) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    for (int i = 0; i < bands.Count && target != surface; ++i) {
+        SDL_Rect place = rects[i];
+        SDL_BlitSurface(target, &rects[i], surface, &place);
+    }
+    if (!sdl::SendToX11(window_, surface, rects, bands.Count))
+        SDL_UpdateWindowSurfaceRects(window_, rects, bands.Count);
 }
 
 // The window surface of a new window is cleared on helper threads while the program sets
@@ -481,18 +490,20 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
 // The texture keeps the picture between frames: only what the kernel changed since the last
 // present is converted and sent, unless the texture or the colours are new.
 void SdlBackend::UploadChanged(const Framebuffer& framebuffer, bool whole) {
-    const PixelRect changed = whole ? PixelRect{0, 0, framebuffer.Width - 1, framebuffer.Height - 1}
-                                    : ChangedArea(framebuffer);
-    const int width = changed.X2 - changed.X1 + 1, height = changed.Y2 - changed.Y1 + 1;
-    if (width <= 0 || height <= 0) return;
-    row_.resize(static_cast<size_t>(width) * height);
-    uint32_t* out = row_.data();
-    for (int y = changed.Y1; y <= changed.Y2; ++y) {
-        const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
-        for (int x = changed.X1; x <= changed.X2; ++x) *out++ = colours_[in[x]];
+    const Bands bands = whole ? ShowWhole(framebuffer, shown_)
+                              : ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
+    for (int i = 0; i < bands.Count; ++i) {
+        const PixelRect& band = bands.Rects[i];
+        const int width = band.X2 - band.X1 + 1, height = band.Y2 - band.Y1 + 1;
+        row_.resize(static_cast<size_t>(width) * height);
+        uint32_t* out = row_.data();
+        for (int y = band.Y1; y <= band.Y2; ++y) {
+            const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
+            for (int x = band.X1; x <= band.X2; ++x) *out++ = colours_[in[x]];
+        }
+        const SDL_Rect rect{band.X1, band.Y1, width, height};
+        SDL_UpdateTexture(texture_, &rect, row_.data(), width * 4);
     }
-    const SDL_Rect rect{changed.X1, changed.Y1, width, height};
-    SDL_UpdateTexture(texture_, &rect, row_.data(), width * 4);
 }
 
 // A new size draws everything again; a window uncovered only needs its surface sent again.

@@ -71,16 +71,24 @@ bool ImageOf(const SDL_Surface* surface) {
 
 }  // namespace
 
-bool SendToX11(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rect) {
-    if (rect.w <= 0 || rect.h <= 0 || rect.w * rect.h > MaxSentPixels) return false;
+bool SendToX11(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect* rects, int count) {
+    int pixels = 0;
+    for (int i = 0; i < count; ++i) {
+        if (rects[i].w <= 0 || rects[i].h <= 0) return false;
+        pixels += rects[i].w * rects[i].h;
+    }
+    if (count <= 0 || pixels > MaxSentPixels) return false;
     if (window != Sending.Window) {
         ForgetX11Window();
         Sending.Window = window;
         Sending.Usable = SetUp(window);
     }
     if (!Sending.Usable || !ImageOf(surface)) return false;
-    XPutImage(Sending.Connection, Sending.Target, Sending.Context, Sending.Image, rect.x, rect.y,
-              rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect& r = rects[i];
+        XPutImage(Sending.Connection, Sending.Target, Sending.Context, Sending.Image, r.x, r.y, r.x,
+                  r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+    }
     // The flush also takes into Xlib's queue the events read while writing, so that a look at
     // that queue and at the socket finds every event that came.
     XFlush(Sending.Connection);
@@ -99,7 +107,7 @@ void ForgetX11Window() {
 
 namespace platform::sdl {
 
-bool SendToX11(SDL_Window*, const SDL_Surface*, const SDL_Rect&) {
+bool SendToX11(SDL_Window*, const SDL_Surface*, const SDL_Rect*, int) {
     return false;
 }
 

@@ -8,14 +8,14 @@
 
 namespace platform::sdl {
 
-// The most window pixels a change may have to be sent with its request; a larger one (a whole
+// The most window pixels a change may have to be sent with its requests; a larger one (a whole
 // new picture, say) goes through shared memory.
 constexpr int MaxSentPixels = 256 * 256;
 
-// Sends the rectangle of the window's surface to the X11 window behind it, without waiting for
+// Sends the rectangles of the window's surface to the X11 window behind it, without waiting for
 // the display. False when it cannot (not X11, a surface not in the window's own pixel format,
-// a larger rectangle): SDL is then to send it.
-bool SendToX11(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rect);
+// larger rectangles): SDL is then to send them.
+bool SendToX11(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect* rects, int count);
 
 // Lets go of what sending kept for the window; called before the window is destroyed.
 void ForgetX11Window();

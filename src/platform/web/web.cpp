@@ -13,11 +13,13 @@
 #include "platform/options.h"
 #include "platform/pckeys.h"
 #include "platform/png.h"
+#include "platform/shown.h"
 
 // The page's script (page.js) defines the Rubavec object these call.
 EM_JS(void, WebOpenDisplay, (int width, int height), { Rubavec.openDisplay(width, height); });
-EM_JS(void, WebDrawRows, (const uint32_t* pixels, int width, int top, int rows),
-      { Rubavec.drawRows(HEAPU8.subarray(pixels, pixels + width * rows * 4), width, top, rows); });
+EM_JS(void, WebDrawRect, (const uint32_t* pixels, int left, int top, int width, int rows), {
+    Rubavec.drawRect(HEAPU8.subarray(pixels, pixels + width * rows * 4), left, top, width, rows);
+});
 EM_JS(void, WebSpeaker, (int hz, double emulatedMs), { Rubavec.speaker(hz, emulatedMs); });
 // The program is ending: its exit follows.
 EM_JS(void, WebShutdown, (), { Rubavec.shutdown(); });
@@ -58,6 +60,7 @@ class WebBackend final : public Backend {
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
+        shown_ = {};  // the canvas starts black: the first present draws all of it
         return true;
     }
     void CloseDisplay() override {}
@@ -79,27 +82,32 @@ class WebBackend final : public Backend {
     double emulated_ = 0;    // the emulated clock's place on the real clock
     double lastChange_ = 0;  // when the canvas last changed or input came
     std::vector<uint32_t> rgba_;
+    ShownFrame shown_;  // the frame as the canvas last showed it
     bool screenshotWritten_ = false;
 };
 
-// Draws on the canvas the rows of what the kernel changed since the last present, as RGBA
-// pixels.
+// Draws on the canvas, as RGBA pixels, the parts of what the kernel changed since the last
+// present that differ from what the canvas shows.
 void WebBackend::Present(const Framebuffer& framebuffer) {
-    const int width = framebuffer.Width;
-    const PixelRect changed = ChangedArea(framebuffer);
-    if (changed.Y1 > changed.Y2 || changed.X1 > changed.X2) return;
-    const int top = changed.Y1, rows = changed.Y2 - changed.Y1 + 1;
+    const Bands bands = ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
+    if (bands.Count == 0) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const Rgb c = framebuffer.Planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
         colours[i] =
             0xFF000000u | static_cast<uint32_t>(c.B) << 16 | static_cast<uint32_t>(c.G) << 8 | c.R;
     }
-    const size_t first = static_cast<size_t>(top) * width;
-    const size_t count = static_cast<size_t>(rows) * width;
-    rgba_.resize(count);
-    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[framebuffer.Pixels[first + i]];
-    WebDrawRows(rgba_.data(), width, top, rows);
+    for (int b = 0; b < bands.Count; ++b) {
+        const PixelRect& band = bands.Rects[b];
+        const int width = band.X2 - band.X1 + 1, rows = band.Y2 - band.Y1 + 1;
+        rgba_.resize(static_cast<size_t>(width) * rows);
+        uint32_t* out = rgba_.data();
+        for (int y = band.Y1; y <= band.Y2; ++y) {
+            const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
+            for (int x = band.X1; x <= band.X2; ++x) *out++ = colours[in[x]];
+        }
+        WebDrawRect(rgba_.data(), band.X1, band.Y1, width, rows);
+    }
     lastChange_ = emscripten_get_now();
 }
 

@@ -52,9 +52,9 @@ const Rubavec = (() => {
 
   // When the first frame was drawn, and when the browser next painted: for measurements.
   let firstFrame = 0, firstPaint = 0;
-  function drawRows(rgba, width, top, rows) {
+  function drawRect(rgba, left, top, width, rows) {
     const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
-    context.putImageData(image, 0, top);
+    context.putImageData(image, left, top);
     if (firstFrame) return;
     firstFrame = performance.now();
     requestAnimationFrame(() => { firstPaint = performance.now(); });
@@ -422,7 +422,7 @@ const Rubavec = (() => {
 
   start();
   return {
-    openDisplay, drawRows, capture, speaker, sleep, shutdown,
+    openDisplay, drawRect, capture, speaker, sleep, shutdown,
     // For tests and measurements.
     captures, tones, readRecord,
     state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent }),
