@@ -384,9 +384,11 @@ std::vector<Program> Programs() {
 }
 
 // The game playing its demo (the menu's item "o"), which draws the rolling die and the walking
-// tokens all the time: the CPU of drawing and presenting.
+// tokens all the time: the CPU of drawing and presenting. The same demo game every run, so that
+// runs of two builds measure the same work.
 Program Demo(const Program& game) {
     Program demo = game;
+    demo.Args.push_back("--seed=1");
     demo.Keys = {XK_Escape, XK_o};
     return demo;
 }
@@ -416,10 +418,20 @@ int main(int argc, char** argv) {
             ->Iterations(1);
     }
     static const Program demo = Demo(programs.front());
+    // Waking a virtual processor costs more or less from one minute to the next: the demo is
+    // measured three times, with the median and the extremes reported.
     benchmark::RegisterBenchmark("DemoCpu/rubavec", IdleCpu, demo)
         ->UseManualTime()
         ->Unit(benchmark::kSecond)
-        ->Iterations(1);
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
