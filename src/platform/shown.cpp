@@ -32,6 +32,17 @@ void DifferingColumns(const uint8_t* now, const uint8_t* was, int& x1, int& x2) 
 
 }  // namespace
 
+void BandColours(const Framebuffer& frame, const uint32_t (&colours)[256], const PixelRect& band,
+                 std::vector<uint32_t>& out) {
+    const int width = band.X2 - band.X1 + 1;
+    out.resize(static_cast<size_t>(width) * (band.Y2 - band.Y1 + 1));
+    uint32_t* next = out.data();
+    for (int y = band.Y1; y <= band.Y2; ++y) {
+        const uint8_t* in = frame.Pixels.data() + static_cast<size_t>(y) * frame.Width;
+        for (int x = band.X1; x <= band.X2; ++x) *next++ = colours[in[x]];
+    }
+}
+
 Bands ShowWhole(const Framebuffer& frame, ShownFrame& shown) {
     shown.Width = frame.Width;
     shown.Height = frame.Height;

@@ -31,6 +31,10 @@ struct Bands {
 // shown takes the new pixels. Shown of another size than the frame takes it whole (ShowWhole).
 Bands ChangedBands(const Framebuffer& frame, ShownFrame& shown, PixelRect area);
 
+// The band's pixels as the colours of their values, row by row, in out.
+void BandColours(const Framebuffer& frame, const uint32_t (&colours)[256], const PixelRect& band,
+                 std::vector<uint32_t>& out);
+
 // Shown takes the whole frame, which is then one band: for a present that shows it all.
 Bands ShowWhole(const Framebuffer& frame, ShownFrame& shown);
 

@@ -89,5 +89,15 @@ TEST(ShownFrame, AnotherSizeIsShownWhole) {
     EXPECT_EQ(ChangedBands(Framebuffer{}, shown, {}).Count, 0);
 }
 
+TEST(ShownFrame, BandColoursComeRowByRow) {
+    Framebuffer frame = Blank(4, 3);
+    for (size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<uint8_t>(i);
+    uint32_t colours[256];
+    for (uint32_t i = 0; i < 256; ++i) colours[i] = 100 + i;
+    std::vector<uint32_t> out(99, 0);
+    BandColours(frame, colours, {1, 1, 2, 2}, out);
+    EXPECT_EQ(out, (std::vector<uint32_t>{105, 106, 109, 110}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -147,7 +147,7 @@ class SdlBackend final : public Backend {
     uint32_t colours_[256] = {};
     uint32_t coloursFormat_ = 0;
     int coloursPlanes_ = -1;
-    std::vector<uint32_t> row_;  // one framebuffer's pixels for the renderer's texture
+    std::vector<uint32_t> row_;  // a band's pixels for the renderer's texture
     ShownFrame shown_;           // the frame as the window last showed it
 
     int displayFd_ = -1;  // the X11 connection's socket; -1 on other displays
@@ -494,14 +494,9 @@ void SdlBackend::UploadChanged(const Framebuffer& framebuffer, bool whole) {
                               : ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
     for (int i = 0; i < bands.Count; ++i) {
         const PixelRect& band = bands.Rects[i];
-        const int width = band.X2 - band.X1 + 1, height = band.Y2 - band.Y1 + 1;
-        row_.resize(static_cast<size_t>(width) * height);
-        uint32_t* out = row_.data();
-        for (int y = band.Y1; y <= band.Y2; ++y) {
-            const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
-            for (int x = band.X1; x <= band.X2; ++x) *out++ = colours_[in[x]];
-        }
-        const SDL_Rect rect{band.X1, band.Y1, width, height};
+        BandColours(framebuffer, colours_, band, row_);
+        const int width = band.X2 - band.X1 + 1;
+        const SDL_Rect rect{band.X1, band.Y1, width, band.Y2 - band.Y1 + 1};
         SDL_UpdateTexture(texture_, &rect, row_.data(), width * 4);
     }
 }

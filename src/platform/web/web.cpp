@@ -99,14 +99,8 @@ void WebBackend::Present(const Framebuffer& framebuffer) {
     }
     for (int b = 0; b < bands.Count; ++b) {
         const PixelRect& band = bands.Rects[b];
-        const int width = band.X2 - band.X1 + 1, rows = band.Y2 - band.Y1 + 1;
-        rgba_.resize(static_cast<size_t>(width) * rows);
-        uint32_t* out = rgba_.data();
-        for (int y = band.Y1; y <= band.Y2; ++y) {
-            const uint8_t* in = &framebuffer.Pixels[static_cast<size_t>(y) * framebuffer.Width];
-            for (int x = band.X1; x <= band.X2; ++x) *out++ = colours[in[x]];
-        }
-        WebDrawRect(rgba_.data(), band.X1, band.Y1, width, rows);
+        BandColours(framebuffer, colours, band, rgba_);
+        WebDrawRect(rgba_.data(), band.X1, band.Y1, band.X2 - band.X1 + 1, band.Y2 - band.Y1 + 1);
     }
     lastChange_ = emscripten_get_now();
 }
