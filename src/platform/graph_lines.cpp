@@ -219,10 +219,8 @@ void StraightLine(int ax, int ay, int bx, int by, bool exclusiveOr) {
     const int ox = Kernel.View.X1, oy = Kernel.View.Y1;
     const int x1 = ox + std::min(ax, bx), x2 = ox + std::max(ax, bx);
     const int y1 = oy + std::min(ay, by), y2 = oy + std::max(ay, by);
+    if (!PutBlock(StraightRun(x1, y1, x2, y2, clip), value, exclusiveOr)) return;
     const int w = Kernel.Thickness == ThickWidth ? 1 : 0;
-    const Rect run = Clipped(
-        x1 == x2 && y1 != y2 ? Rect{x1 - w, y1, x2 + w, y2} : Rect{x1, y1 - w, x2, y2 + w}, clip);
-    if (!PutBlock(run, value, exclusiveOr)) return;
     const Rect bounds = Clipped({x1 - w, y1 - w, x2 + w, y2 + w}, clip);
     MarkChanged(bounds.X1, bounds.Y1, bounds.X2, bounds.Y2);
 }
