@@ -403,6 +403,7 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     if (SetColours(target->format)) whole = true;
     const Bands bands = whole ? ShowWhole(framebuffer, shown_)
                               : ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
+    if (bands.Count == 0) return;
     SDL_Rect rects[MaxBands];
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     for (int i = 0; i < bands.Count; ++i) {
@@ -416,7 +417,6 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
         rects[i] = SDL_Rect{part.X, part.Y, part.W, part.H};
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (bands.Count == 0) return;
     // Each changed part goes to its own place in the window surface; the blit may change the
     // target rectangle it is given, so it gets a copy.
     for (int i = 0; i < bands.Count && target != surface; ++i) {
