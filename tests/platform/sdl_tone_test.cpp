@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/pacer.h"
 #include "platform/sdl/tone.h"
 
 namespace platform::sdl {
@@ -117,8 +118,10 @@ TEST(SdlTone, TonesAndGapsKeepTheProgramsLengthsInTheStream) {
         std::srand(7);
         int64_t lastAt = 0;
         while (made < changes.size() || stream.size() < 80000) {
-            // The program makes its change up to MaxLagMs late or a poll batch (16 ms) early.
-            const int lag = std::rand() % ((MaxLagMs + 16) * 48) - 16 * 48;
+            // The program makes its change up to MaxLag late or a poll batch early.
+            constexpr int lagMs = MaxLag / std::chrono::milliseconds(1);
+            constexpr int batchMs = PollBatch / std::chrono::milliseconds(1);
+            const int lag = std::rand() % ((lagMs + batchMs) * 48) - batchMs * 48;
             const int64_t changeAt =
                 made < changes.size() ? std::max(lastAt, changes[made].At + lag) : INT64_MAX;
             if (changeAt < nextBlock) {

@@ -27,6 +27,7 @@
 #include "platform/keyscript.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
+#include "platform/pacer.h"
 #include "platform/png.h"
 #include "platform/sdl/bus.h"
 #include "platform/sdl/compose.h"
@@ -43,11 +44,6 @@ namespace {
 
 using sdl::Rect;
 
-constexpr std::chrono::milliseconds PollBatch{RefreshMs};
-// A window with nothing drawn and no input for IdleAfter wakes less often still, every
-// IdlePollBatch; input ends the sleep at once in any case.
-constexpr std::chrono::milliseconds IdlePollBatch{4 * RefreshMs};
-constexpr std::chrono::seconds IdleAfter{1};
 constexpr std::chrono::milliseconds SafetyPump{100};
 // The most helper threads that clear a new window's surface.
 constexpr size_t MaxClearingThreads = 4;
@@ -80,9 +76,9 @@ struct Audio {
 // for every block of samples, which would cost more than all the rest of an idle program.
 constexpr std::chrono::seconds AudioRelease{3};
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, private RealClock {
   public:
-    SdlBackend() : started_(std::chrono::steady_clock::now()), emulated_(started_) {
+    SdlBackend() : started_(std::chrono::steady_clock::now()), pacer_(Now()) {
         const char* present = std::getenv("RUBAVEC_PRESENT");
         useRenderer_ = present && std::strcmp(present, "renderer") == 0;
     }
@@ -103,8 +99,9 @@ class SdlBackend final : public Backend {
     int WindowScale(const Framebuffer& framebuffer);
     void KeepMinimumSize(const Framebuffer& framebuffer);
     void HideCursor();
+    RealTime Now() override;
+    void SleepUntil(RealTime until, bool untilInput) override;
     bool Sleep(std::chrono::steady_clock::time_point deadline, bool untilInput);
-    std::chrono::steady_clock::time_point Emulated();
     void PumpInput();
     bool PumpDue();
     bool EventsHeld() const;
@@ -127,8 +124,7 @@ class SdlBackend final : public Backend {
     static void AudioCallback(void* self, Uint8* stream, int length);
 
     std::chrono::steady_clock::time_point started_;
-    // The emulated PC's clock: the time the program has paused and polled, on the real clock.
-    std::chrono::steady_clock::time_point emulated_;
+    Pacer pacer_;
     bool useRenderer_ = false;
     bool reportedNoDisplay_ = false;
     bool reportedScale_ = false;
@@ -156,7 +152,6 @@ class SdlBackend final : public Backend {
 #endif
     bool pumpNeeded_ = true;  // SDL was called since the last pump and may hold events
     std::chrono::steady_clock::time_point lastPump_, lastCheck_;
-    std::chrono::steady_clock::time_point lastActive_;  // when a frame was shown or input came
 
     PendingKey pending_;
     // The key just pressed went in whole, so the text it typed in the same batch of events is
@@ -335,7 +330,7 @@ bool SdlBackend::SetColours(const SDL_PixelFormat* format) {
 void SdlBackend::Present(const Framebuffer& framebuffer) {
     frame_ = &framebuffer;
     if (!window_) return;
-    lastActive_ = std::chrono::steady_clock::now();
+    pacer_.Active(Now());
     if (renderer_) {
         DrawWithRenderer(framebuffer);
         pumpNeeded_ = true;
@@ -563,41 +558,25 @@ void SdlBackend::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         Handle(event);
-        lastActive_ = std::chrono::steady_clock::now();
+        pacer_.Active(Now());
     }
     ResolvePendingKey();
     if (Interrupted) Halt(BreakExitCode);
 }
 
-// The emulated clock runs on by each wait, and a wait lasts until the real clock has caught up
-// with it, so the time the program spends drawing between two waits is taken from the second.
-// A program busy for longer than that falls behind no more than MaxLagMs.
-std::chrono::steady_clock::time_point SdlBackend::Emulated() {
-    const auto now = std::chrono::steady_clock::now();
-    emulated_ = std::max(emulated_, now - std::chrono::milliseconds(sdl::MaxLagMs));
-    return emulated_;
+RealTime SdlBackend::Now() {
+    using namespace std::chrono;
+    return duration_cast<RealTime>(steady_clock::now().time_since_epoch());
 }
 
-// A poll of a program waiting for a key asks for a millisecond. Waking a thousand times a
-// second costs about a percent of a core, so such polls are paced in batches instead: they
-// return at once until they are PollBatch ahead of the clock, then one sleep catches up. Any
-// input ends that sleep early, so keys and the mouse are not held back. Idle, the batches are
-// longer; input that ends such a sleep takes the clock back to at most one short batch ahead,
-// so what the program does next keeps the pace it has when not idle.
+void SdlBackend::SleepUntil(RealTime until, bool untilInput) {
+    Sleep(std::chrono::steady_clock::time_point(until), untilInput);
+}
+
+// With no window no input can come: a poll is then a plain sleep, as a pause is.
 void SdlBackend::Wait(uint32_t ms, WaitKind kind) {
-    using namespace std::chrono;
-    const auto until = Emulated() + milliseconds(ms);
-    emulated_ = until;
-    if (kind == WaitKind::Poll && ms <= 1 && window_) {
-        const auto now = steady_clock::now();
-        const bool idle = now - lastActive_ >= IdleAfter;
-        if (until - now < (idle ? IdlePollBatch : PollBatch)) return;
-        if (Sleep(until, true) && idle && !audio_.Sounding)
-            emulated_ = std::min(emulated_, steady_clock::now() + PollBatch);
-        return;
-    }
     if (kind == WaitKind::Pause) PumpInput();
-    Sleep(until, false);
+    pacer_.Wait(*this, ms, window_ ? kind : WaitKind::Pause, audio_.Sounding);
 }
 
 // Sleeps until the deadline, taking in events as they come; with untilInput, returns as soon
@@ -839,7 +818,7 @@ void SdlBackend::Speaker(uint16_t hz) {
     audio_.Sounding = hz != 0;
     const auto now = std::chrono::steady_clock::now();
     audio_.Changed = now;
-    const int64_t at = AudioSamples(Emulated());
+    const int64_t at = AudioSamples(std::chrono::steady_clock::time_point(pacer_.Emulated(Now())));
     SDL_LockAudioDevice(audio_.Device);
     audio_.Track.Switch(at, AudioSamples(now), hz);
     SDL_UnlockAudioDevice(audio_.Device);

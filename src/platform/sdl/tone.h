@@ -55,15 +55,12 @@ struct ToneTrack {
     // (both in samples since the device opened, at may lie ahead or behind).
     void Switch(int64_t at, int64_t now, uint16_t hz);
 
-    // Samples between a change and its sound; a change the program made up to MaxLag after
-    // its time still fits in before the stream, with a block and some to spare.
+    // Samples between a change and its sound; a change the program made up to the pacer's MaxLag
+    // after its time still fits in before the stream, with a block and some to spare.
     int LatencySamples() const { return Rate * 30 / 1000; }
     // A silence this long may take up a drift of the stream of more than Tolerance.
     int ResyncSilence() const { return Rate * 150 / 1000; }
     int Tolerance() const { return Rate * 3 / 1000; }
 };
-
-// How far the program's clock may fall behind real time; beyond that it is taken forward.
-constexpr int MaxLagMs = 15;
 
 }  // namespace platform::sdl

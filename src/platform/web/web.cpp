@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/keyscript.h"
 #include "platform/options.h"
+#include "platform/pacer.h"
 #include "platform/pckeys.h"
 #include "platform/png.h"
 #include "platform/shown.h"
@@ -33,18 +34,10 @@ namespace {
 
 double LastInput = 0;  // when the page last gave input
 
-// Polls of a program waiting for a key are paced in batches: they return at once until they
-// are this far ahead of the clock, then one sleep catches up, so the page wakes about as
-// often as the display refreshes rather than a thousand times a second.
-constexpr double PollBatchMs = RefreshMs;
-// A page with nothing changing on screen and no input for a while wakes less often still;
-// input ends the sleep at once in any case.
-constexpr double IdlePollBatchMs = 4 * RefreshMs;
-constexpr double IdleAfterMs = 1000;
-// The emulated PC's clock keeps to the real one: a wait ends when the emulated time it reaches
-// has come on the real clock, so time spent drawing is taken from the waits that follow. When
-// the program falls further behind than this, the lag is given up.
-constexpr double MaxLagMs = 15;
+RealTime RealMs(double ms) {
+    return RealTime(static_cast<int64_t>(ms * 1000));
+}
+
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
 
@@ -53,10 +46,13 @@ constexpr double LongestTurnMs = 100;
 // turn about once a frame. Once the script is used up, the waits take their real time again.
 constexpr double ReplayTurnMs = RefreshMs;
 
-class WebBackend final : public Backend {
+class WebBackend final : public Backend, private RealClock {
   public:
     WebBackend()
-        : started_(emscripten_get_now()), lastTurn_(started_), scripted_(!Settings.Keys.empty()) {}
+        : started_(emscripten_get_now()),
+          lastTurn_(started_),
+          scripted_(!Settings.Keys.empty()),
+          pacer_(RealMs(started_)) {}
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
@@ -69,18 +65,25 @@ class WebBackend final : public Backend {
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
     // Tones are timed by the emulated PC's clock, so they last what the program asked.
-    void Speaker(uint16_t hz) override { WebSpeaker(hz, Milliseconds()); }
+    void Speaker(uint16_t hz) override {
+        sounding_ = hz != 0;
+        WebSpeaker(hz, Milliseconds());
+    }
     void Shutdown() override;
 
   private:
+    RealTime Now() override { return RealMs(emscripten_get_now()); }
+    void SleepUntil(RealTime until, bool untilInput) override {
+        Sleep((until - Now()).count() / 1000.0, untilInput);
+    }
     void Sleep(double ms, bool untilInput);
     bool Replaying();
 
     double started_;
     double lastTurn_;
     bool scripted_;
-    double emulated_ = 0;    // the emulated clock's place on the real clock
-    double lastChange_ = 0;  // when the canvas last changed or input came
+    Pacer pacer_;
+    bool sounding_ = false;
     std::vector<uint32_t> rgba_;
     ShownFrame shown_;  // the frame as the canvas last showed it
     bool screenshotWritten_ = false;
@@ -102,7 +105,7 @@ void WebBackend::Present(const Framebuffer& framebuffer) {
         BandColours(framebuffer, colours, band, rgba_);
         WebDrawRect(rgba_.data(), band.X1, band.Y1, band.X2 - band.X1 + 1, band.Y2 - band.Y1 + 1);
     }
-    lastChange_ = emscripten_get_now();
+    pacer_.Active(Now());
 }
 
 bool WebBackend::Replaying() {
@@ -121,19 +124,9 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
         if (now - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
         return;
     }
-    emulated_ = std::max(emulated_, now - MaxLagMs) + ms;
-    if (kind == WaitKind::Poll && ms <= 1) {
-        const bool idle = now - std::max(lastChange_, LastInput) >= IdleAfterMs;
-        if (emulated_ - now >= (idle ? IdlePollBatchMs : PollBatchMs)) {
-            // Input ends the sleep early; the program then goes on from now, not from ahead.
-            Sleep(emulated_ - now, true);
-            emulated_ = std::min(emulated_, emscripten_get_now());
-        } else if (now - lastTurn_ >= LongestTurnMs) {
-            Sleep(0, false);
-        }
-        return;
-    }
-    Sleep(emulated_ - now, false);
+    pacer_.Active(RealMs(LastInput));
+    if (!pacer_.Wait(*this, ms, kind, sounding_) && now - lastTurn_ >= LongestTurnMs)
+        Sleep(0, false);
 }
 
 void WebBackend::Pump() {
