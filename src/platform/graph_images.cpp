@@ -375,8 +375,8 @@ void KeepPixels(KeptBlock& block, int left, int top, int width, int height) {
 
 // The plane bytes of an image wholly on the screen in a four-plane mode, row by row by
 // SplitRow4, its pixels kept in the same pass; false (and nothing written) for other images.
-bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptBlock* kept) {
 #if defined(__SSE2__)
+bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptBlock* kept) {
     if (Display.Planes != 4 || left < 0 || top < 0 || left + width > Display.Width ||
         top + height > Display.Height)
         return false;
@@ -389,10 +389,13 @@ bool SplitOnScreen(int left, int top, int width, int height, uint8_t* out, KeptB
         if (keptRow) keptRow += width;
     }
     return true;
-#else
-    return false;
-#endif
 }
+#else
+// Without SSE2 every image is split by SplitRows.
+bool SplitOnScreen(int, int, int, int, uint8_t*, KeptBlock*) {
+    return false;
+}
+#endif
 
 // The image got lately whose bytes are the first `bytes` of bitmap; none if there is none.
 // Images of one size (a token's) are told apart by their samples before all is compared.
