@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/png.h"
+#include "platform/web/web.h"
 
 EM_JS(void, WebCapture, (const char* name), { Rubavec.capture(UTF8ToString(name)); });
 
@@ -12,6 +13,7 @@ namespace platform {
 // The frame is drawn on the canvas first, so the copy shows the screen at this moment.
 bool SavePng(const Framebuffer& framebuffer, const std::string& path) {
     CurrentBackend().Present(framebuffer);
+    DrawCanvas();
     WebCapture(path.c_str());
     return true;
 }

@@ -43,8 +43,10 @@ constexpr double LongestTurnMs = 100;
 
 // A key script replays at once, as headless: the program's waits pass without sleeping (the
 // emulated clock still counts them, so the script plays the same game), and the page gets its
-// turn about once a frame. Once the script is used up, the waits take their real time again.
-constexpr double ReplayTurnMs = RefreshMs;
+// turn after this much of the program's work, so the tab stays responsive and the canvas
+// shows the replay as it goes. Once the script is used up, the waits take their real time
+// again.
+constexpr double ReplayTurnMs = 12;
 
 class WebBackend final : public Backend, private RealClock {
   public:
@@ -57,10 +59,13 @@ class WebBackend final : public Backend, private RealClock {
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
         shown_ = {};  // the canvas starts black: the first present draws all of it
+        unshown_ = {};
+        frame_ = &framebuffer;
         return true;
     }
     void CloseDisplay() override {}
     void Present(const Framebuffer& framebuffer) override;
+    void Draw();
     uint32_t Ticks() override { return static_cast<uint32_t>(emscripten_get_now() - started_); }
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
@@ -86,13 +91,34 @@ class WebBackend final : public Backend, private RealClock {
     bool sounding_ = false;
     std::vector<uint32_t> rgba_;
     ShownFrame shown_;  // the frame as the canvas last showed it
+    // What the kernel changed since the canvas was last drawn, and in which frame.
+    PixelRect unshown_;
+    const Framebuffer* frame_ = nullptr;
     bool screenshotWritten_ = false;
 };
 
-// Draws on the canvas, as RGBA pixels, the parts of what the kernel changed since the last
-// present that differ from what the canvas shows.
+// A present only notes what changed: the canvas is drawn when the page next gets its turn, so
+// it is drawn at most once between two of the browser's frames however often the program
+// presents (a replay presents hundreds of frames a turn).
 void WebBackend::Present(const Framebuffer& framebuffer) {
-    const Bands bands = ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
+    const PixelRect changed = ChangedArea(framebuffer);
+    if (changed.X1 > changed.X2 || changed.Y1 > changed.Y2) return;
+    frame_ = &framebuffer;
+    if (unshown_.X1 > unshown_.X2) {
+        unshown_ = changed;
+    } else {
+        unshown_ = {std::min(unshown_.X1, changed.X1), std::min(unshown_.Y1, changed.Y1),
+                    std::max(unshown_.X2, changed.X2), std::max(unshown_.Y2, changed.Y2)};
+    }
+}
+
+// Draws on the canvas, as RGBA pixels, the parts of what the kernel changed since the canvas
+// was last drawn that differ from what it shows.
+void WebBackend::Draw() {
+    if (!frame_ || unshown_.X1 > unshown_.X2) return;
+    const Framebuffer& framebuffer = *frame_;
+    const Bands bands = ChangedBands(framebuffer, shown_, unshown_);
+    unshown_ = {};
     if (bands.Count == 0) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -114,6 +140,7 @@ bool WebBackend::Replaying() {
 }
 
 void WebBackend::Sleep(double ms, bool untilInput) {
+    Draw();
     WebSleep(static_cast<int>(std::max(0.0, ms)), untilInput ? 1 : 0);
     lastTurn_ = emscripten_get_now();
 }
@@ -135,6 +162,7 @@ void WebBackend::Pump() {
 }
 
 void WebBackend::Shutdown() {
+    Draw();
     WebSpeaker(0, Milliseconds());
     WebShutdown();
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
@@ -147,6 +175,10 @@ void WebBackend::Shutdown() {
 
 void UseWeb() {
     SetBackend(std::make_unique<WebBackend>());
+}
+
+void DrawCanvas() {
+    if (auto* web = dynamic_cast<WebBackend*>(&CurrentBackend())) web->Draw();
 }
 
 }  // namespace platform

@@ -7,4 +7,8 @@ namespace platform {
 // Installs the page backend with the settings of platform::Settings.
 void UseWeb();
 
+// Draws on the canvas what was presented since it was last drawn (the page backend draws only
+// when the browser gets its turn), for a copy of the canvas taken now.
+void DrawCanvas();
+
 }  // namespace platform

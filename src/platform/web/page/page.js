@@ -73,9 +73,23 @@ const Rubavec = (() => {
     }
   }
 
-  // --- Time: the program's waits; input ends a wait for input early.
+  // --- Time: the program's waits; input ends a wait for input early. A wait of no time only
+  // gives the browser its turn: a message comes back at once, where a timer set from a timer
+  // would wait at least 4 ms.
   let wakeForInput = null;
+  const turns = new MessageChannel();
+  let afterTurn = null;
+  turns.port1.onmessage = () => {
+    const wakeUp = afterTurn;
+    afterTurn = null;
+    wakeUp();
+  };
   function sleep(ms, untilInput, wakeUp) {
+    if (ms <= 0 && !untilInput) {
+      afterTurn = wakeUp;
+      turns.port2.postMessage(0);
+      return;
+    }
     let done = false;
     const wake = () => {
       if (done) return;
