@@ -105,10 +105,15 @@ const Rubavec = (() => {
     if (wakeForInput) setTimeout(wakeForInput, 0);
   }
 
-  // --- Sound: the speaker as a square wave, audible once a key or a tap allowed it.
+  // --- Sound: the speaker as a square wave, audible once a key or a tap allowed it. After a
+  // short silence the audio context is suspended, so that a page making no sound costs no
+  // audio processing, and the next tone resumes it: the changes are timed on the context's
+  // clock, which stands while it is suspended, so every tone keeps its length. A context that
+  // was closed (by the browser, say) is replaced at the next tone or key.
   let audio = null, oscillator = null, gain = null;
-  const tones = [];
   const Loudness = 0.08;
+  const SuspendAfter = 1000;
+  let suspendTimer = 0;
   // What a key or a tap allows: sound, and fullscreen when the address asks for it.
   let fullscreenAsked = query.get('fullscreen') !== '1';
   function userGesture() {
@@ -116,18 +121,36 @@ const Rubavec = (() => {
       fullscreenAsked = true;
       toggleFullscreen();
     }
-    if (!audio) {
-      const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
-      audio = new AudioContext();
-      oscillator = audio.createOscillator();
-      oscillator.type = 'square';
-      gain = audio.createGain();
-      gain.gain.value = 0;
-      oscillator.connect(gain).connect(audio.destination);
-      oscillator.start();
-    }
+    wakeAudio();
+  }
+  function openAudio() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return false;
+    audio = new AudioContext();
+    oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+    offset = null;
+    lastAt = 0;
+    return true;
+  }
+  // The context running (or asked to), with its suspension planned if the speaker is silent.
+  function wakeAudio() {
+    if ((!audio || audio.state === 'closed') && !openAudio()) return false;
     if (audio.state === 'suspended') audio.resume();
+    if (!sounding) planSuspend();
+    return true;
+  }
+  // Suspends the context once the last change has played and the silence has lasted.
+  function planSuspend() {
+    clearTimeout(suspendTimer);
+    const ahead = Math.max(0, lastAt - audio.currentTime) * 1000;
+    suspendTimer = setTimeout(() => {
+      if (!sounding && audio.state === 'running') audio.suspend();
+    }, ahead + SuspendAfter);
   }
   // A change of the speaker plays at its emulated time plus an offset to the audio clock, fixed
   // when the first tone comes (a little ahead of the audio clock) and set again after a silence
@@ -135,15 +158,29 @@ const Rubavec = (() => {
   const Latency = 0.03, Resync = 0.5, Tolerance = 0.01, Ahead = 1;
   let offset = null, sounding = false, silentSince = 0, lastAt = 0;
   function silence() {
-    if (!audio) return;
+    if (!audio || audio.state === 'closed') return;
     gain.gain.cancelScheduledValues(0);
     gain.gain.setValueAtTime(0, audio.currentTime);
+  }
+  // The speaker's changes, kept only for a test that asks for them, and at most as many as
+  // it asks for: a demo game makes about 1,600.
+  const tones = [];
+  let keptTones = 0;
+  function keepTones(most) {
+    keptTones = most;
+    tones.length = Math.min(tones.length, most);
   }
   function speaker(hz, emulatedMs) {
     const emulated = emulatedMs / 1000;
     const entry = { time: performance.now() - started, emulated: emulatedMs, hz: hz, scheduled: false };
-    tones.push(entry);
+    if (tones.length < keptTones) tones.push(entry);
     if (!audio) return;
+    if (hz) {
+      if (!wakeAudio()) return;
+      clearTimeout(suspendTimer);
+    } else if (audio.state === 'closed') {
+      return;
+    }
     const wanted = audio.currentTime + Latency - emulated;
     const afterSilence = hz && !sounding && emulated - silentSince >= Resync;
     if (offset === null || (afterSilence && Math.abs(wanted - offset) > Tolerance)) offset = wanted;
@@ -158,6 +195,7 @@ const Rubavec = (() => {
     gain.gain.setValueAtTime(hz ? Loudness : 0, at);
     if (!hz && sounding) silentSince = emulated;
     sounding = hz !== 0;
+    if (!sounding) planSuspend();
     entry.scheduled = true;
     entry.at = at;
   }
@@ -438,7 +476,8 @@ const Rubavec = (() => {
   return {
     openDisplay, drawRect, capture, speaker, sleep, shutdown,
     // For tests and measurements.
-    captures, tones, readRecord,
-    state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent }),
+    captures, tones, keepTones, readRecord, audioContext: () => audio,
+    state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent,
+                    audio: audio ? audio.state : 'none' }),
   };
 })();
