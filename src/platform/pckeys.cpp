@@ -238,4 +238,11 @@ std::optional<KeyStroke> TypedKey(PcKey key, KeyMods mods, char32_t character) {
     return KeyStroke{static_cast<uint8_t>(bytes[0]), unshifted.Scan};
 }
 
+void AliasBackKey(PcKey& key, KeyMods& mods) {
+    if (key != PcKey::Backspace || mods.Ctrl || mods.Alt || mods.AltGr) return;
+    key = PcKey::F1;
+    mods.Shift = false;
+    mods.Alt = true;
+}
+
 }  // namespace platform

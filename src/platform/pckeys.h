@@ -107,4 +107,8 @@ PcKey KeyFromCode(std::string_view code);
 // BIOS's word for the key.
 std::optional<KeyStroke> TypedKey(PcKey key, KeyMods mods, char32_t character);
 
+// Backspace, which the game does not use, stands for Alt+F1 (back in the help) in the window
+// and the page, since desktops keep Alt+F1 for themselves. With Ctrl or Alt it stays itself.
+void AliasBackKey(PcKey& key, KeyMods& mods);
+
 }  // namespace platform

@@ -53,5 +53,28 @@ TEST(PcKeys, BrowserKeyPressesGiveTheBiosKeys) {
     }
 }
 
+// Backspace is the help's back key, the same key press as Alt+F1; with Ctrl or Alt it stays.
+TEST(PcKeys, BackspaceIsAltF1) {
+    const KeyMods ctrl{.Ctrl = true};
+    struct Case {
+        KeyMods mods;
+        int ch, scan;
+    };
+    for (const Case& c : {Case{Plain, 0, 104}, Case{Shift, 0, 104}, Case{Num, 0, 104},
+                          Case{ctrl, 0x7F, 0x0E}, Case{Alt, 0, 0x0E}}) {
+        PcKey key = PcKey::Backspace;
+        KeyMods mods = c.mods;
+        AliasBackKey(key, mods);
+        const auto stroke = TypedKey(key, mods, 0);
+        ASSERT_TRUE(stroke.has_value());
+        EXPECT_EQ(stroke->Char, c.ch);
+        EXPECT_EQ(stroke->Scan, c.scan);
+    }
+    PcKey key = PcKey::Enter;
+    KeyMods mods = Plain;
+    AliasBackKey(key, mods);
+    EXPECT_EQ(key, PcKey::Enter);
+}
+
 }  // namespace
 }  // namespace platform
