@@ -3,10 +3,10 @@
 //
 //   iconbuild DIR
 //
-// writes DIR/rubavec-N.png for N = 16, 32, 48, 64, 128 and 256 (the figure's colour, with the
-// share of each icon pixel that the figure covers as its opacity) and DIR/rubavec.svg (the
-// same corners as vector shapes). The files are committed; a test builds them again and
-// compares them byte for byte.
+// writes DIR/rubavec-N.png for N = 16, 32, 48, 64, 128, 192, 256 and 512 (the figure's colour, with
+// the share of each icon pixel that the figure covers as its opacity) and DIR/rubavec.svg (the same
+// corners as vector shapes). The files are committed; a test builds them again and compares them
+// byte for byte.
 
 #include <png.h>
 
@@ -34,7 +34,7 @@ constexpr int16_t FigureX = 200;
 constexpr int16_t FigureY = 100;
 constexpr uint16_t FigureColour = 4;
 constexpr int Side = 300;
-constexpr std::array<int, 6> Sizes = {16, 32, 48, 64, 128, 256};
+constexpr std::array<int, 8> Sizes = {16, 32, 48, 64, 128, 192, 256, 512};
 
 struct Square {
     int Left = 0, Top = 0;     // its top-left screen pixel

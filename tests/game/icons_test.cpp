@@ -31,7 +31,7 @@ TEST(Icons, RegenerateByteForByte) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(scratch))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names.size(), 7u);  // six sizes and the scalable one
+    EXPECT_EQ(names.size(), 9u);  // eight sizes and the scalable one
     for (const std::string& name : names) {
         ASSERT_TRUE(fs::exists(committed / name)) << name << " is not committed";
         EXPECT_EQ(ReadAll(scratch / name), ReadAll(committed / name))
