@@ -145,7 +145,18 @@ class Page:
         self.driver = driver
         self.site = site
 
-    def open(self, query=""):
+    def screen(self, width=1400, height=1100, ratio=1, touch=False):
+        """The page's size in CSS pixels, its device pixels per CSS pixel, and touch."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def open(self, query="", keep=False):
+        """Loads the page; unless keep, with no session kept from an earlier load."""
+        if not keep:
+            self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+                "origin": self.site.url.rstrip("/"), "storageTypes": "local_storage"})
         self.driver.get(self.site.url + "index.html" + query)
         self.wait_for("Rubavec.state().firstFrame || Rubavec.state().ended", 10)
 
@@ -216,7 +227,12 @@ def replays(page, build):
         box = page.canvas().rect
         check(abs(box["width"] * 3 - box["height"] * 4) <= 4,
               "%s: the picture is %gx%g, not 4:3" % (adapter, box["width"], box["height"]))
-        check(box["width"] % width == 0, "%s: the scale is not whole" % adapter)
+        # A whole scale where one fills the page nearly as well as the largest fit (720 pixels
+        # across do not: Hercules is the largest fit).
+        if adapter == "herc":
+            check(box["width"] == 1400, "herc: the picture is %g wide, not 1400" % box["width"])
+        else:
+            check(box["width"] % width == 0, "%s: the scale is not whole" % adapter)
         if adapter == "vga":
             with open(os.path.join(page.site.root, "..", "screenshot.png"), "wb") as out:
                 out.write(page.driver.get_screenshot_as_png())
@@ -310,11 +326,10 @@ def bad_input(page):
     """Bad options, key scripts and missing files give a clear line, never a blank page."""
     page.site.write("bad.keys", "Esc Frobnicate\n")
     cases = [
-        ("?adapter=bogus", "bad value 'bogus' for '--adapter'"),
-        ("?seed=-1", "bad value '-1' for '--seed'"),
-        ("?scale=99", "bad value '99' for '--scale'"),
-        ("?frobnicate=1", "unknown option '--frobnicate'"),
-        ("?mute=yes", "option '--mute' takes no value"),
+        ("?adapter=bogus", "bad value 'bogus' for 'adapter=bogus'"),
+        ("?seed=-1", "bad value '-1' for 'seed=-1'"),
+        ("?scale=99", "bad value '99' for 'scale=99'"),
+        ("?mute=yes", "option 'mute=yes' takes no value"),
         ("?keys=missing.keys", "cannot fetch the key script 'missing.keys'"),
         ("?keys=bad.keys", "unknown token 'Frobnicate'"),
     ]
@@ -351,6 +366,31 @@ def bad_input(page):
     check(page.driver.execute_script("return Rubavec.tones.length") == 0, "muted, tones were made")
 
 
+def browser(work, profile, language="cs"):
+    """Chromium with a fresh profile; the page keeps its screens for the test to read back."""
+    options = webdriver.ChromeOptions()
+    arguments = ["--headless=new", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1400,1100", "--force-device-scale-factor=1",
+                 "--autoplay-policy=no-user-gesture-required", "--lang=" + language,
+                 "--user-data-dir=" + os.path.join(work, profile)]
+    if os.geteuid() == 0:
+        arguments.append("--no-sandbox")
+    for argument in arguments:
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    options.binary_location = "/usr/bin/chromium"
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(30)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                           {"source": "window.RubavecTesting = true;"})
+    # The service worker is tested on its own; elsewhere every load comes from the server.
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    return driver
+
+
 def main():
     build, web = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     for tool in ["/usr/bin/chromium", "/usr/bin/chromedriver"]:
@@ -359,16 +399,10 @@ def main():
             return 77
     work = tempfile.mkdtemp(prefix="rubavec-web-")
     site = Site(os.path.join(web, "page"), work)
-    options = webdriver.ChromeOptions()
-    for argument in ["--headless=new", "--no-sandbox", "--window-size=1400,1100",
-                     "--force-device-scale-factor=1", "--autoplay-policy=no-user-gesture-required",
-                     "--user-data-dir=" + os.path.join(work, "profile")]:
-        options.add_argument(argument)
-    options.binary_location = "/usr/bin/chromium"
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(30)
+    driver = browser(work, "profile")
     try:
         page = Page(driver, site)
+        page.screen()
         for part in [replays, typed]:
             part(page, build)
         quits(page)

@@ -1,5 +1,5 @@
-// The page's screenshots: in place of PNG files, a named copy of the canvas that the page
-// keeps (a key script's shot: and --screenshot), for tests to read back.
+// The page's screenshots: in place of PNG files, a named copy of the canvas, kept only when a
+// test asks the page for them (a key script's shot:); the page itself writes nothing.
 #include <emscripten.h>
 
 #include "platform/backend.h"

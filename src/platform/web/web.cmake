@@ -26,16 +26,31 @@ target_link_options(rubavec PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
     -sEXPORTED_RUNTIME_METHODS=["FS","ccall"])
 set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 
-# The page's own files and the game's two data files go beside the program.
+# The page's own files, the game's two data files and its icons go beside the program.
+set(page_sources ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 set(page_outputs)
-foreach(source src/platform/web/page/index.html src/platform/web/page/page.js data/FONTCS.EGA
-        data/RUBAVEC.HLP)
+file(GLOB page_icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/icons/rubavec-*.png)
+foreach(source ${page_sources}/index.html ${page_sources}/page.js
+        ${page_sources}/manifest.webmanifest ${CMAKE_SOURCE_DIR}/data/FONTCS.EGA
+        ${CMAKE_SOURCE_DIR}/data/RUBAVEC.HLP ${page_icons})
     cmake_path(GET source FILENAME file)
+    if(source IN_LIST page_icons)
+        set(file icons/${file})
+    endif()
     add_custom_command(OUTPUT ${web_page}/${file}
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${web_page}/${file}
-        DEPENDS ${CMAKE_SOURCE_DIR}/${source})
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_page}/${file}
+        DEPENDS ${source})
     list(APPEND page_outputs ${web_page}/${file})
 endforeach()
+# The files that name the build (program.js and the service worker) are written with hashes of
+# what the page serves: a new build is a new cache, and a kept session of another program is
+# not replayed.
+add_custom_command(OUTPUT ${web_page}/program.js ${web_page}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${page_sources} -DPAGE=${web_page}
+        -P ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake
+    DEPENDS rubavec ${page_outputs} ${page_sources}/program.js ${page_sources}/sw.js
+        ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake)
+list(APPEND page_outputs ${web_page}/program.js ${web_page}/sw.js)
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
 # The same program, headless, for node: it reads the real files of the working directory.

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/keyscript.h"
+#include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/pacer.h"
 #include "platform/pckeys.h"
@@ -37,6 +38,13 @@ double LastInput = 0;  // when the page last gave input
 RealTime RealMs(double ms) {
     return RealTime(static_cast<int64_t>(ms * 1000));
 }
+
+// A drag on the touch screen, in mickeys, not yet given to the mouse. It is given a step at a
+// time, each once the program has read the last, as a real mouse's motion arrives over its
+// polls: the game makes one cursor move of each read over its threshold, so a whole drag given
+// at once would move the cursor one cell however long it was.
+int DragX = 0, DragY = 0;
+constexpr int DragStep = 6;  // one more than the game's threshold: one cell a step
 
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
@@ -75,6 +83,8 @@ class WebBackend final : public Backend, private RealClock {
         WebSpeaker(hz, Milliseconds());
     }
     void Shutdown() override;
+    // Draws the whole frame again: the canvas lost what it showed.
+    void Redraw();
 
   private:
     RealTime Now() override { return RealMs(emscripten_get_now()); }
@@ -156,7 +166,21 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
         Sleep(0, false);
 }
 
+// The next step of a drag, once the mouse has no motion waiting to be read.
+void FeedDrag() {
+    if ((DragX == 0 && DragY == 0) || Mouse.MickeysX != 0 || Mouse.MickeysY != 0) return;
+    if (Script.AwaitMouseRead) return;
+    for (const LiveInput& input : Script.Live)
+        if (input.Token.Type == ScriptToken::Motion) return;
+    const int dx = std::clamp(DragX, -DragStep, DragStep);
+    const int dy = std::clamp(DragY, -DragStep, DragStep);
+    DragX -= dx;
+    DragY -= dy;
+    LiveMotion(dx, dy);
+}
+
 void WebBackend::Pump() {
+    FeedDrag();
     PumpKeyScript(Milliseconds());
     if (emscripten_get_now() - lastTurn_ >= LongestTurnMs) Sleep(0, false);
 }
@@ -169,6 +193,13 @@ void WebBackend::Shutdown() {
         screenshotWritten_ = true;
         SavePng(Display, Settings.Screenshot);
     }
+}
+
+void WebBackend::Redraw() {
+    if (!frame_) return;
+    shown_ = {};
+    unshown_ = {0, 0, frame_->Width - 1, frame_->Height - 1};
+    Draw();
 }
 
 }  // namespace
@@ -195,9 +226,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void rubavec_key(const char* code, int character, int modifiers) {
     using namespace platform;
     LastInput = emscripten_get_now();
-    const KeyMods mods{(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
-                       (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
-    if (const auto stroke = TypedKey(KeyFromCode(code), mods, static_cast<char32_t>(character))) {
+    KeyMods mods = {(modifiers & 1) != 0, (modifiers & 2) != 0,  (modifiers & 4) != 0,
+                    (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
+    PcKey key = KeyFromCode(code);
+    AliasBackKey(key, mods);
+    if (const auto stroke = TypedKey(key, mods, static_cast<char32_t>(character))) {
         LiveKey(stroke->Char, stroke->Scan);
         LastKey = stroke->Char << 8 | stroke->Scan;
     }
@@ -210,6 +243,19 @@ EMSCRIPTEN_KEEPALIVE int rubavec_last_key() {
 EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
     platform::LastInput = emscripten_get_now();
     platform::LiveMotion(dx, dy);
+}
+
+// A drag on the touch screen: mickeys given to the mouse a step per read (see FeedDrag).
+EMSCRIPTEN_KEEPALIVE void rubavec_drag(int dx, int dy) {
+    platform::LastInput = emscripten_get_now();
+    platform::DragX = std::clamp(platform::DragX + dx, -32767, 32767);
+    platform::DragY = std::clamp(platform::DragY + dy, -32767, 32767);
+}
+
+// The canvas lost its pixels: the whole frame is drawn again at once.
+EMSCRIPTEN_KEEPALIVE void rubavec_redraw() {
+    using namespace platform;
+    if (auto* web = dynamic_cast<WebBackend*>(&CurrentBackend())) web->Redraw();
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {

@@ -1,51 +1,123 @@
-// The page around the program: fetches its files, turns the address's query into its options,
-// and gives it the canvas, the keyboard, the mouse, the touch screen and Web Audio.
+// The page around the game: the picture on a canvas that fills the page, the PC speaker through
+// Web Audio, and the keyboard, the mouse, the touch screen and the on-screen keys. What it shows
+// comes from a source (the program in the page, program.js), which calls openDisplay, drawRect
+// and speaker; what the player does goes to the sink the source connects: key, motion, drag,
+// buttons and redraw.
 'use strict';
 
 const Rubavec = (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
+  const picture = document.getElementById('picture');
   const text = document.getElementById('text');
   const query = new URLSearchParams(location.search);
   const started = performance.now();
-  let fixedScale = 0;
+  // Where the player's input goes; nothing until a source connects one.
+  let sink = null;
   let ended = false;
 
-  // Lines of the program's console and the page's own messages, shown over the canvas.
+  // --- Words: Czech, English where the browser's language is neither Czech nor Slovak.
+  const language = ((navigator.languages && navigator.languages[0]) || navigator.language || '');
+  const czech = /^(cs|sk)\b/i.test(language);
+  const Words = {
+    hint: ['Klepněte nebo stiskněte klávesu. F1 otevře nápovědu. Zvuk začne první klávesou.',
+           'Tap or press a key. F1 opens the help. Sound starts with the first key.'],
+    keys: ['Klávesy', 'Keys'],
+    afresh: ['Začít znovu', 'Start afresh'],
+    again: ['Spustit znovu', 'Run again'],
+    ended: ['Hra skončila.', 'The game has ended.'],
+    exited: ['Program skončil s kódem ', 'The program ended with code '],
+    crashed: ['Program havaroval: ', 'The program crashed: '],
+    notStarted: ['Program nebyl spuštěn.', 'The program did not start.'],
+    back: ['Alt+F1 Zpět', 'Alt+F1 Back'],
+    space: ['Mezerník', 'Space'],
+  };
+  function word(name) {
+    return Words[name][czech ? 0 : 1];
+  }
+  function translate() {
+    document.documentElement.lang = czech ? 'cs' : 'en';
+    document.getElementById('hint').textContent = word('hint');
+    document.getElementById('show-keys').textContent = word('keys');
+    document.getElementById('afresh').textContent = word('afresh');
+    document.getElementById('again').textContent = word('again');
+    const back = document.querySelector('#keys [data-modifiers="4"]');
+    back.setAttribute('aria-label', word('back'));
+    back.replaceChildren('Alt+F1', document.createElement('br'), word('back').slice(7));
+    const space = document.querySelector('#keys [data-code="Space"]');
+    space.setAttribute('aria-label', word('space'));
+    space.textContent = word('space');
+  }
+
+  // Lines of the program's console and the page's own messages, shown over the picture.
   function show(line) {
     text.textContent += line + '\n';
   }
 
-  // --- Display: the frame at its own size, scaled by whole steps; 4:3 for 350 and 348 lines.
+  // --- Display. The frame at its own size is kept on a canvas of its own; the canvas on the
+  // page holds it scaled up by whole factors with square pixels, and the browser shows that
+  // at the picture's size. Where a whole scale fills the page nearly as well as the largest
+  // picture that fits, the picture is that whole scale and every pixel is sharp; elsewhere it
+  // is the largest that fits, and only the last step, down from the whole factor above it, is
+  // smoothed (as emulators' "sharp bilinear" does), so no row is doubled and its neighbour not.
+  // 350- and 348-line screens are shown at 4:3, as on their monitors.
+  const frame = document.createElement('canvas');
+  const frameContext = frame.getContext('2d', { alpha: false });
+  const WholeShare = 0.9;  // a whole scale this close to the largest fit is taken
+  let fixedScale = 0;      // ?scale=N
+  let factorX = 1, factorY = 1;
+
   function shownHeight(width, height) {
     return height === 350 || height === 348 ? width * 3 / 4 : height;
   }
 
+  // The picture's size in device pixels in a room of roomX by roomY.
+  function pictureSize(roomX, roomY) {
+    const width = frame.width, height = shownHeight(frame.width, frame.height);
+    const room = Math.min(roomX / width, roomY / height);
+    let scale = room;
+    if (fixedScale && fixedScale <= room) scale = fixedScale;
+    else if (room >= 1 && Math.floor(room) >= room * WholeShare) scale = Math.floor(room);
+    return [Math.max(1, Math.floor(width * scale)), Math.max(1, Math.floor(height * scale))];
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = canvas.width;
-    const height = shownHeight(width, canvas.height);
-    const roomX = window.innerWidth * ratio, roomY = window.innerHeight * ratio;
-    // ?scale=N when it fits, else the largest whole scale that does.
-    const room = Math.min(roomX / width, roomY / height);
-    let scale = fixedScale && fixedScale <= room ? fixedScale : Math.max(1, Math.floor(room));
-    if (room < 1) scale = room;
-    // A page too small for scale 1 gets the picture shrunk with its pixels blended, so that
-    // no stroke of a letter is lost; otherwise the pixels stay sharp.
-    canvas.style.imageRendering = scale < 1 ? 'auto' : 'pixelated';
-    // Placed on whole device pixels, so that every emulated pixel covers whole ones.
-    const boxWidth = Math.floor(width * scale), boxHeight = Math.floor(height * scale);
+    const area = picture.getBoundingClientRect();
+    // The room on whole device pixels, so that the picture starts on one.
+    const left = Math.ceil(area.left * ratio), top = Math.ceil(area.top * ratio);
+    const roomX = Math.floor(area.right * ratio) - left, roomY = Math.floor(area.bottom * ratio) - top;
+    const [boxWidth, boxHeight] = pictureSize(roomX, roomY);
+    const fx = Math.ceil(boxWidth / frame.width), fy = Math.ceil(boxHeight / frame.height);
+    if (fx !== factorX || fy !== factorY || canvas.width !== frame.width * fx ||
+        canvas.height !== frame.height * fy) {
+      factorX = fx;
+      factorY = fy;
+      canvas.width = frame.width * fx;
+      canvas.height = frame.height * fy;
+      showRect(0, 0, frame.width, frame.height);
+    }
+    const exact = boxWidth === canvas.width && boxHeight === canvas.height;
+    canvas.style.imageRendering = exact ? 'pixelated' : 'auto';
     canvas.style.width = boxWidth / ratio + 'px';
     canvas.style.height = boxHeight / ratio + 'px';
-    canvas.style.left = Math.max(0, Math.floor((roomX - boxWidth) / 2)) / ratio + 'px';
-    canvas.style.top = Math.max(0, Math.floor((roomY - boxHeight) / 2)) / ratio + 'px';
+    canvas.style.left = (left + Math.max(0, Math.floor((roomX - boxWidth) / 2))) / ratio + 'px';
+    canvas.style.top = (top + Math.max(0, Math.floor((roomY - boxHeight) / 2))) / ratio + 'px';
+  }
+
+  // Copies a part of the frame to the page's canvas at the whole factors.
+  function showRect(left, top, width, rows) {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, left, top, width, rows, left * factorX, top * factorY,
+                      width * factorX, rows * factorY);
   }
 
   function openDisplay(width, height) {
-    canvas.width = width;
-    canvas.height = height;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
+    frame.width = width;
+    frame.height = height;
+    frameContext.fillStyle = '#000';
+    frameContext.fillRect(0, 0, width, height);
+    factorX = factorY = 0;
     fit();
     canvas.focus();
   }
@@ -54,22 +126,35 @@ const Rubavec = (() => {
   let firstFrame = 0, firstPaint = 0;
   function drawRect(rgba, left, top, width, rows) {
     const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
-    context.putImageData(image, left, top);
+    frameContext.putImageData(image, left, top);
+    showRect(left, top, width, rows);
     if (firstFrame) return;
     firstFrame = performance.now();
     requestAnimationFrame(() => { firstPaint = performance.now(); });
   }
 
+  // A canvas that lost its pixels (the browser dropped its context) gets the whole frame again.
+  function restored() {
+    if (sink && sink.running()) sink.redraw();
+  }
+
+  // The screen as the program last drew it, by name, when a test asks for copies (a key
+  // script's shot: names one); the page itself keeps nothing. The newest few are kept.
   const captures = {};
+  const MaxCaptures = 32;
   function capture(name) {
-    captures[name] = context.getImageData(0, 0, canvas.width, canvas.height);
+    if (!window.RubavecTesting) return;
+    delete captures[name];
+    const names = Object.keys(captures);
+    if (names.length >= MaxCaptures) delete captures[names[0]];
+    captures[name] = frameContext.getImageData(0, 0, frame.width, frame.height);
   }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen();
+      document.documentElement.requestFullscreen().catch(() => {});
     }
   }
 
@@ -82,7 +167,7 @@ const Rubavec = (() => {
   turns.port1.onmessage = () => {
     const wakeUp = afterTurn;
     afterTurn = null;
-    wakeUp();
+    resume(wakeUp);
   };
   function sleep(ms, untilInput, wakeUp) {
     if (ms <= 0 && !untilInput) {
@@ -96,10 +181,19 @@ const Rubavec = (() => {
       done = true;
       wakeForInput = null;
       clearTimeout(timer);
-      wakeUp();
+      resume(wakeUp);
     };
     const timer = setTimeout(wake, ms);
     if (untilInput) wakeForInput = wake;
+  }
+  // The program goes on; an exit from there is its normal end, which its runtime reports
+  // (onExit) and throws to unwind, and not an error of the page.
+  function resume(wakeUp) {
+    try {
+      wakeUp();
+    } catch (error) {
+      if (!error || error.name !== 'ExitStatus') throw error;
+    }
   }
   function inputCame() {
     if (wakeForInput) setTimeout(wakeForInput, 0);
@@ -217,9 +311,12 @@ const Rubavec = (() => {
     if (['F5', 'F11', 'F12'].includes(event.code)) return true;
     return (event.ctrlKey || event.metaKey) && /^(Key|Digit)|^(Minus|Equal)$/.test(event.code);
   }
+  function live() {
+    return !ended && sink && sink.running();
+  }
   function keyDown(event) {
     userGesture();
-    if (ended || !running) return;
+    if (!live()) return;
     if (event.code === 'Enter' && event.altKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -228,9 +325,47 @@ const Rubavec = (() => {
     if (!browserKey(event)) event.preventDefault();
     const chars = [...event.key];
     const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
-    Module.ccall('rubavec_key', null, ['string', 'number', 'number'],
-                 [event.code, character, modifierBits(event)]);
+    sink.key(event.code, character, modifierBits(event));
     inputCame();
+  }
+
+  // --- The on-screen keys: each press is the PC key, as the real key gives it; held, it
+  // repeats as a held key does (after half a second, about eleven times a second).
+  const RepeatDelay = 500, RepeatEvery = 91;
+  let repeat = null;
+  function pressKey(button) {
+    if (!live()) return;
+    sink.key(button.dataset.code, Number(button.dataset.character || 0),
+             Number(button.dataset.modifiers || 0));
+    inputCame();
+  }
+  function releaseKey() {
+    if (!repeat) return;
+    clearTimeout(repeat.timer);
+    repeat.button.classList.remove('held');
+    repeat = null;
+  }
+  function holdKey(event) {
+    const button = event.currentTarget;
+    event.preventDefault();
+    userGesture();
+    firstInput();
+    releaseKey();
+    button.setPointerCapture(event.pointerId);
+    button.classList.add('held');
+    repeat = { button, timer: 0 };
+    const again = (ms) => {
+      repeat.timer = setTimeout(() => {
+        pressKey(button);
+        again(RepeatEvery);
+      }, ms);
+    };
+    pressKey(button);
+    again(RepeatDelay);
+  }
+  const keys = document.getElementById('keys');
+  function showKeys(shown) {
+    keys.hidden = !shown;
   }
 
   // --- Mouse and touch: motion in mickeys, one per emulated pixel the pointer crosses.
@@ -238,13 +373,13 @@ const Rubavec = (() => {
   function move(x, y) {
     if (lastX !== null) {
       const box = canvas.getBoundingClientRect();
-      restX += (x - lastX) * canvas.width / box.width;
-      restY += (y - lastY) * canvas.height / box.height;
+      restX += (x - lastX) * frame.width / box.width;
+      restY += (y - lastY) * frame.height / box.height;
       const dx = Math.trunc(restX), dy = Math.trunc(restY);
       restX -= dx;
       restY -= dy;
-      if ((dx || dy) && running) {
-        Module._rubavec_motion(dx, dy);
+      if ((dx || dy) && live()) {
+        sink.motion(dx, dy);
         inputCame();
       }
     }
@@ -252,21 +387,39 @@ const Rubavec = (() => {
     lastY = y;
   }
   function buttons(bits) {
-    if (!running) return;
-    Module._rubavec_buttons(bits);
+    if (!live()) return;
+    sink.buttons(bits);
     inputCame();
   }
 
-  // A tap is a left click, a two-finger tap a right click, a drag moves the mouse.
+  // Anywhere on the page but its buttons, a tap is a left click and a two-finger tap a right
+  // click. A drag moves the mouse by the distance: every DragCell CSS pixels of it one cursor
+  // step of the game (the mickeys of one step beyond its threshold), given to the mouse step
+  // by step as the program reads it, so a drag over N steps moves the cursor N cells.
   const touches = new Map();
   let gesture = null;
-  const TapSlop = 10;
+  const TapSlop = 10, DragCell = 24, StepMickeys = 6;
+  let dragX = 0, dragY = 0;
+  function drag(x, y) {
+    dragX += (x - lastX) * StepMickeys / DragCell;
+    dragY += (y - lastY) * StepMickeys / DragCell;
+    lastX = x;
+    lastY = y;
+    const dx = Math.trunc(dragX), dy = Math.trunc(dragY);
+    dragX -= dx;
+    dragY -= dy;
+    if ((dx || dy) && live()) {
+      sink.drag(dx, dy);
+      inputCame();
+    }
+  }
   function touchDown(event) {
     touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
     if (!gesture) {
       gesture = { fingers: 0, moved: false, x: event.clientX, y: event.clientY };
       lastX = event.clientX;
       lastY = event.clientY;
+      dragX = dragY = 0;
     }
     gesture.fingers = Math.max(gesture.fingers, touches.size);
   }
@@ -274,7 +427,7 @@ const Rubavec = (() => {
     if (!touches.has(event.pointerId)) return;
     touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
     if (Math.hypot(event.clientX - gesture.x, event.clientY - gesture.y) > TapSlop) gesture.moved = true;
-    if (touches.size === 1) move(event.clientX, event.clientY);
+    if (touches.size === 1 && gesture.fingers === 1) drag(event.clientX, event.clientY);
   }
   function touchUp(event) {
     if (!touches.delete(event.pointerId) || touches.size) return;
@@ -287,24 +440,46 @@ const Rubavec = (() => {
     gesture = null;
   }
 
+  // The first key or tap: the first words have done their work.
+  const hint = document.getElementById('hint');
+  function firstInput() {
+    hint.textContent = '';
+  }
+
+  // Touches and clicks on the page count outside its buttons and the end's message.
+  function onPage(event) {
+    return !event.target.closest('button, #end');
+  }
+  let connected = false;
   function listen() {
-    window.addEventListener('keydown', keyDown);
+    window.addEventListener('keydown', (event) => {
+      firstInput();
+      keyDown(event);
+    });
     window.addEventListener('resize', fit);
-    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    new ResizeObserver(fit).observe(picture);
+    canvas.addEventListener('contextrestored', restored);
+    frame.addEventListener('contextrestored', restored);
+    window.addEventListener('contextmenu', (event) => {
+      if (onPage(event)) event.preventDefault();
+    });
     canvas.addEventListener('pointerenter', (event) => {
       if (event.pointerType !== 'touch') lastX = lastY = null;
     });
-    canvas.addEventListener('pointermove', (event) => {
+    window.addEventListener('pointermove', (event) => {
       if (event.pointerType === 'touch') {
         touchMove(event);
-      } else {
+      } else if (event.target === canvas || canvas.hasPointerCapture(event.pointerId)) {
         move(event.clientX, event.clientY);
       }
     });
-    canvas.addEventListener('pointerdown', (event) => {
+    window.addEventListener('pointerdown', (event) => {
+      if (!onPage(event)) return;
       event.preventDefault();
       canvas.focus();
+      firstInput();
       if (event.pointerType === 'touch') {
+        showKeys(true);
         touchDown(event);
         return;
       }
@@ -315,169 +490,61 @@ const Rubavec = (() => {
     const up = (event) => {
       if (event.pointerType === 'touch') {
         touchUp(event);
-      } else {
+      } else if (canvas.hasPointerCapture(event.pointerId) || event.target === canvas) {
         buttons(event.buttons & 7);
       }
     };
-    canvas.addEventListener('pointerup', up);
-    canvas.addEventListener('pointercancel', up);
-    window.addEventListener('blur', () => buttons(0));
-  }
-
-  // --- Options: ?adapter=herc&seed=5&mute=1 become the program's --adapter=herc --seed=5 --mute.
-  const Flags = ['mute', 'fullscreen'];
-  const RecordFile = 'record.txt';
-  function optionArguments() {
-    const args = [];
-    for (const [name, value] of query) {
-      if (name === 'keys' || name === 'record') continue;
-      if (Flags.includes(name)) {
-        if (value === '1' || value === '') args.push('--' + name);
-        else if (value !== '0') args.push('--' + name + '=' + value);
-        continue;
-      }
-      if (name === 'scale' && /^[0-9]+$/.test(value)) fixedScale = Number(value);
-      args.push('--' + name + '=' + value);
+    window.addEventListener('pointerup', up);
+    window.addEventListener('pointercancel', up);
+    window.addEventListener('blur', () => {
+      buttons(0);
+      releaseKey();
+    });
+    for (const button of keys.querySelectorAll('button')) {
+      button.addEventListener('pointerdown', holdKey);
+      button.addEventListener('pointerup', releaseKey);
+      button.addEventListener('pointercancel', releaseKey);
+      button.addEventListener('lostpointercapture', releaseKey);
+      button.addEventListener('contextmenu', (event) => event.preventDefault());
     }
-    if (query.get('record') === '1') args.push('--record=' + RecordFile);
-    if (query.has('keys')) args.push('--keys=' + fileName(query.get('keys')));
-    return args;
-  }
-  function fileName(path) {
-    return 'script-' + path.replace(/[^A-Za-z0-9._-]/g, '_');
+    document.getElementById('show-keys').addEventListener('click', () => {
+      showKeys(keys.hidden);
+      canvas.focus();
+    });
   }
 
-  async function fetchFile(path) {
-    try {
-      const response = await fetch(path, { cache: 'no-cache' });
-      if (!response.ok) return { error: 'HTTP ' + response.status };
-      return { data: new Uint8Array(await response.arrayBuffer()) };
-    } catch (error) {
-      return { error: String(error) };
-    }
-  }
+  // On a touch screen, or with ?keys=1, the on-screen keys are shown from the start (keys=0
+  // hides them on a touch screen).
+  const touchScreen = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  frame.width = canvas.width;
+  frame.height = canvas.height;
+  translate();
+  showKeys(query.get('keys') === '1' || (touchScreen && query.get('keys') !== '0'));
+  listen();
 
-  // --- The end: the program's exit, or its crash, and the offer to start again.
+  // --- The end: the message, and the offer to start again.
   function finish(message) {
     if (ended) return;
     ended = true;
-    running = false;
-    const record = document.getElementById('record');
-    try {
-      record.textContent = readRecord();
-    } catch (error) {
-      record.textContent = '';
-    }
+    silence();
+    releaseKey();
     document.getElementById('end-message').textContent = message;
     document.getElementById('end').style.display = 'flex';
     document.getElementById('again').focus();
   }
-  function readRecord() {
-    if (!Module.FS) return '';
-    try {
-      return Module.FS.readFile(RecordFile, { encoding: 'utf8' });
-    } catch (error) {
-      return '';
-    }
-  }
-  document.getElementById('again').addEventListener('click', () => location.reload());
 
-  let running = false, shuttingDown = false;
-  function shutdown() {
-    shuttingDown = true;
-  }
-  function exited(code) {
-    if (code === 0) finish('Hra skončila.');
-    else finish('Program skončil s kódem ' + code + '.');
-  }
-  window.Module = {
-    arguments: [],
-    print: (line) => {
-      show(line);
-      console.log(line);
-    },
-    printErr: (line) => {
-      if (/^Try 'rubavec --help'/.test(line)) line = 'Volby se zadávají v adrese stránky, například ?adapter=ega&seed=5&mute=1';
-      show(line);
-      console.error(line);
-    },
-    onExit: exited,
-    // The program's exit passes here even while the page keeps its runtime alive (an exit from
-    // within a wait does), and so does an error that nothing caught. An exit also passes when
-    // main has merely given the browser its first turn; the program's end shuts down first.
-    quit: (code, thrown) => {
-      if (thrown && thrown.name !== 'ExitStatus') finish('Program havaroval: ' + thrown);
-      else if (shuttingDown) exited(code);
-      throw thrown;
-    },
-    onAbort: (what) => {
-      silence();
-      finish('Program havaroval: ' + what);
-    },
-    preRun: [],
-  };
-
-  async function start() {
-    const args = optionArguments();
-    const files = {};
-    for (const name of ['FONTCS.EGA', 'RUBAVEC.HLP']) {
-      const file = await fetchFile(name);
-      // A missing data file is left to the program, which says so itself.
-      if (file.data) files[name] = file.data;
-    }
-    if (query.has('keys')) {
-      const path = query.get('keys');
-      const file = await fetchFile(path);
-      if (!file.data) {
-        show("rubavec: cannot fetch the key script '" + path + "' (" + file.error + ')');
-        finish('Program nebyl spuštěn.');
-        return;
-      }
-      files[fileName(path)] = file.data;
-    }
-    Module.arguments = args;
-    Module.preRun.push(() => {
-      // No console input: a question on the console gets the end of input.
-      Module.FS.init(() => null, null, null);
-      for (const [name, data] of Object.entries(files)) Module.FS.writeFile(name, data);
-    });
-    // The program's two files are asked for afresh each time (a server may answer that they
-    // have not changed), so a rebuilt program is never run with a stale half.
-    const program = await fetchFile('rubavec.js');
-    if (!program.data) {
-      show("rubavec: cannot load the program 'rubavec.js' (" + program.error + ')');
-      finish('Program nebyl spuštěn.');
-      return;
-    }
-    Module.instantiateWasm = (imports, receive) => {
-      fetch('rubavec.wasm', { cache: 'no-cache' })
-        .then((response) => {
-          if (!response.ok) throw new Error("cannot load 'rubavec.wasm' (HTTP " + response.status + ')');
-          return WebAssembly.instantiateStreaming(response, imports);
-        })
-        .then((result) => receive(result.instance, result.module))
-        .catch((error) => {
-          show('rubavec: ' + error.message);
-          finish('Program nebyl spuštěn.');
-        });
-      return {};
-    };
-    // Input reaches the program once it runs.
-    Module.onRuntimeInitialized = () => {
-      running = true;
-    };
-    listen();
-    const script = document.createElement('script');
-    script.textContent = new TextDecoder().decode(program.data);
-    document.body.appendChild(script);
-  }
-
-  start();
   return {
-    openDisplay, drawRect, capture, speaker, sleep, shutdown,
+    // For a source: the display and the speaker it drives, the sink it gives the input to.
+    openDisplay, drawRect, capture, speaker, sleep, show, finish, word,
+    connect: (given) => { sink = given; },
+    setScale: (scale) => { fixedScale = scale; fit(); },
+    showKeys,
     // For tests and measurements.
-    captures, tones, keepTones, readRecord, audioContext: () => audio,
-    state: () => ({ ended, running, firstFrame, firstPaint, started, text: text.textContent,
-                    audio: audio ? audio.state : 'none' }),
+    captures, tones, keepTones, audioContext: () => audio,
+    state: () => ({
+      ended, running: live(), firstFrame, firstPaint, started,
+      text: text.textContent + document.getElementById('end-message').textContent,
+      audio: audio ? audio.state : 'none',
+    }),
   };
 })();

@@ -1,0 +1,34 @@
+// The page's service worker: it keeps the page's files, so that after one visit the page starts
+// and plays with no network at all. Each build has a cache of its own name; a new build's
+// worker fills its cache, takes over and drops the old one, so the next load is the new build.
+'use strict';
+
+const Cache = 'rubavec-@PAGE_BUILD@';
+const Files = [
+  './', 'index.html', 'page.js', 'program.js', 'rubavec.js', 'rubavec.wasm', 'FONTCS.EGA',
+  'RUBAVEC.HLP', 'manifest.webmanifest', 'icons/rubavec-32.png', 'icons/rubavec-192.png',
+  'icons/rubavec-512.png',
+];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(Cache)
+    .then((cache) => cache.addAll(Files.map((file) => new Request(file, { cache: 'no-cache' }))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('rubavec-') && name !== Cache)
+      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+// The page's own files come from the cache (the page with any query); anything else, a key
+// script beside the page for instance, from the network.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  event.respondWith(caches.open(Cache)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
+});
