@@ -5,9 +5,10 @@
 // a DOS program today.
 //
 // The game idles at its main menu, DOSBox at its prompt; DemoCpu measures the game playing its
-// demo. Start-up is run nine times (median and minimum reported), the CPU measurements once.
-// RUBAVEC_WINDOW_CMD: the game's command line (default: the built game, started in data/);
-// BENCH_IDLE_SECONDS: how long the idle CPU is measured (default 10).
+// demo, KeyLatency the time from a key at the idle menu to the picture's change. Start-up is run
+// nine times (median and minimum reported), the CPU measurements once. RUBAVEC_WINDOW_CMD: the
+// game's command line (default: the built game, started in data/); BENCH_IDLE_SECONDS: how long the
+// idle CPU is measured (default 10).
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -358,6 +359,63 @@ void IdleCpu(benchmark::State& state, const Program& program) {
     XCloseDisplay(display);
 }
 
+// The pixels of the window last found by Launch, as Xvfb's screen file holds them now.
+std::vector<uint32_t> WindowPixels() {
+    std::vector<uint32_t> pixels;
+    const int x0 = std::max(Place.X, 0), y0 = std::max(Place.Y, 0);
+    const int x1 = std::min<int>(Place.X + Place.Width, XvfbScreen.Width);
+    const int y1 = std::min<int>(Place.Y + Place.Height, XvfbScreen.Height);
+    for (int y = y0; y < y1; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(XvfbScreen.Pixels + size_t(XvfbScreen.Pitch) * y);
+        pixels.insert(pixels.end(), row + x0, row + x1);
+    }
+    return pixels;
+}
+
+// At the main menu, idle, the time from a key press (Down and Up in turn) to the first change
+// of the window's picture: the wake of an idle sleep, the menu's drawing and the present. Ten
+// presses a second and a half apart, so that each finds the program idle; median and maximum.
+void KeyLatency(benchmark::State& state, const Program& program) {
+    Display* display = OpenX(state);
+    if (!display) return;
+    if (!XvfbScreen.Pixels) {
+        state.SkipWithError("no Xvfb screen file (run bench/window_bench.sh)");
+        XCloseDisplay(display);
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const Run run = Launch(display, program);
+        if (!run.Ok) {
+            Stop(run.Pid);
+            state.SkipWithError("the program showed no frame within 10 s");
+            break;
+        }
+        Type(display, run.Shown, program.Keys);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int i = 0; i < 10; ++i) {
+            const std::vector<uint32_t> before = WindowPixels();
+            const auto start = Clock::now();
+            Type(display, run.Shown, {i % 2 ? KeySym(XK_Up) : KeySym(XK_Down)});
+            while (WindowPixels() == before && Clock::now() - start < std::chrono::seconds(2))
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        Stop(run.Pid);
+        std::sort(times.begin(), times.end());
+        state.SetIterationTime(times[times.size() / 2] / 1000.0);
+    }
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+    Captured.Release(display);
+    XCloseDisplay(display);
+}
+
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -417,6 +475,10 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("KeyLatency/rubavec", KeyLatency, programs.front())
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     static const Program demo = Demo(programs.front());
     // Waking a virtual processor costs more or less from one minute to the next: the demo is
     // measured three times, with the median and the extremes reported.
