@@ -49,9 +49,10 @@ cmake --build build -j"$jobs"
 run_ctest --test-dir build
 
 # ctest gives every test a process of its own; each test program runs once more as a whole,
-# its tests in a shuffled order, so that a test that needs another's leftovers fails.
+# three times over, its tests in a shuffled order, so that a test that needs another's
+# leftovers, or leaves something behind that changes the next round, fails.
 shuffle_seed="${RUBAVEC_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}"
-echo "== Each test program in one process, shuffled with seed $shuffle_seed" \
+echo "== Each test program in one process, three rounds shuffled with seed $shuffle_seed" \
     "(RUBAVEC_SHUFFLE_SEED=$shuffle_seed repeats it)"
 mkdir -p build/shuffled
 shuffle_pids=()
@@ -59,7 +60,8 @@ shuffle_programs=()
 for program in build/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     name="$(basename "$program")"
-    "$program" --gtest_shuffle --gtest_random_seed="$shuffle_seed" >"build/shuffled/$name.log" 2>&1 &
+    "$program" --gtest_repeat=3 --gtest_shuffle --gtest_random_seed="$shuffle_seed" \
+        >"build/shuffled/$name.log" 2>&1 &
     shuffle_pids+=($!)
     shuffle_programs+=("$name")
 done
@@ -68,7 +70,8 @@ for i in "${!shuffle_pids[@]}"; do
     name="${shuffle_programs[$i]}"
     if wait "${shuffle_pids[$i]}"; then
         passed=$((passed + 1))
-        echo "$name shuffled: $(grep -o '[0-9]* tests\? from .* ran' "build/shuffled/$name.log")"
+        echo "$name shuffled: $(grep -o '[0-9]* tests\? from .* ran' "build/shuffled/$name.log" |
+            tail -1), three times"
     else
         echo "$name FAILED shuffled with seed $shuffle_seed:"
         grep -E '^\[  FAILED  \]|Failure' "build/shuffled/$name.log" | head -40

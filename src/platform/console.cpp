@@ -20,7 +20,12 @@ namespace {
 // Standard output as the text console: Kamenický bytes in, UTF-8 out to the real stdout.
 class ConsoleBuffer final : public std::streambuf {
   public:
-    explicit ConsoleBuffer(std::streambuf* out) : Out(out) {}
+    // Writes through to out from now on, with no line end pending.
+    void Attach(std::streambuf* out) {
+        Out = out;
+        PendingCr = false;
+    }
+    std::streambuf* Output() const { return Out; }
 
   protected:
     int_type overflow(int_type ch) override {
@@ -48,12 +53,15 @@ class ConsoleBuffer final : public std::streambuf {
     int sync() override { return Out->pubsync(); }
 
   private:
-    std::streambuf* Out;
+    std::streambuf* Out = nullptr;
     bool PendingCr = false;
 };
 
 // Never destroyed: std::cout is still flushed through it after static destruction.
-ConsoleBuffer* Console = nullptr;
+ConsoleBuffer& Console() {
+    static ConsoleBuffer* const console = new ConsoleBuffer;
+    return *console;
+}
 std::optional<std::deque<std::string>> ScriptedLines;
 
 // Ctrl-Break (Ctrl+C) while the console waits for a line ends the program, as DOS did.
@@ -79,9 +87,19 @@ void StripLineEnd(std::string& line) {
 }  // namespace
 
 void InitConsole() {
-    if (Console) return;
-    Console = new ConsoleBuffer(std::cout.rdbuf());
-    std::cout.rdbuf(Console);
+    if (std::cout.rdbuf() == &Console()) return;
+    Console().Attach(std::cout.rdbuf());
+    std::cout.rdbuf(&Console());
+}
+
+void ResetConsole() {
+    if (std::cout.rdbuf() == &Console()) {
+        std::cout.flush();
+        std::cout.rdbuf(Console().Output());
+        Console().Attach(nullptr);
+    }
+    Captured = ConsoleCapture{};
+    ReadConsoleFromStdin();
 }
 
 bool ReadConsoleLine(std::string& line) {

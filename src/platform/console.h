@@ -10,6 +10,9 @@ namespace platform {
 
 // Installs the converting console on std::cout.
 void InitConsole();
+// Gives std::cout back the buffer it had before InitConsole, and the console its start state:
+// no capture, lines read from standard input (part of ResetMachine).
+void ResetConsole();
 
 // Reads one line (without its line end) from the console; false at end of input. Ctrl-Break
 // (Ctrl+C) while it waits ends the program with BreakExitCode.

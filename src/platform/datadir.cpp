@@ -55,6 +55,11 @@ bool EnterDataDirectory(std::initializer_list<std::string_view> files) {
     return true;
 }
 
+// Should the start folder be gone, names given by the user are still taken from it.
+void LeaveDataDirectory() {
+    if (!StartFolder.empty() && chdir(StartFolder.c_str()) == 0) StartFolder.clear();
+}
+
 std::string UserPath(const std::string& name) {
     if (StartFolder.empty() || name.empty() || name.front() == '/') return name;
     return StartFolder + "/" + name;

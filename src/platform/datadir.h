@@ -13,6 +13,8 @@ namespace platform {
 // the executable's folder) holds them all, changes to that directory. The folder the program
 // was started in is kept for UserPath. Returns whether the directory was changed.
 bool EnterDataDirectory(std::initializer_list<std::string_view> files);
+// Back in the folder the program was started in, if it had changed (part of ResetMachine).
+void LeaveDataDirectory();
 
 // The directory of the running program, from the link the kernel keeps for it; "" when it
 // cannot be told.

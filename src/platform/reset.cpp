@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
@@ -37,8 +38,8 @@ void ResetMachine() {
     IOResult();  // reading the pending code clears it
     CloseRecord();
     CloseKeyRecord();
-    Captured = ConsoleCapture{};
-    ReadConsoleFromStdin();
+    ResetConsole();
+    LeaveDataDirectory();
 }
 
 }  // namespace platform

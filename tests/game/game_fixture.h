@@ -45,6 +45,7 @@ class GameTest : public ::testing::Test {
     void SetUp() override {
         ResetAll();
         platform::headless::UseHeadless();
+        platform::headless::Headless.LogTones = true;
         platform::headless::OnScriptEnd = [this] {
             if (Feeder) Feeder();
             if (platform::headless::ScriptDry()) throw WaitedForKey();

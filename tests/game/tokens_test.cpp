@@ -19,6 +19,7 @@ using platform::headless::Headless;
 void StartBoard(int16_t driver) {
     ResetAll();
     platform::headless::UseHeadless();
+    platform::headless::Headless.LogTones = true;
     int16_t mode = 0;
     platform::InitGraph(driver, mode, "");
     Game.GraphDriver = driver;

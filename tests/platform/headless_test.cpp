@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "platform/clock.h"
@@ -108,8 +110,15 @@ TEST(Headless, UseHeadlessStartsAfresh) {
     platform::Reset(missing);  // leaves an I/O code pending
     ASSERT_TRUE(platform::OpenRecord(record.string()));
     platform::Captured = platform::ConsoleCapture{true, "left"};
+    platform::headless::Headless.LogTones = true;
+    std::ostringstream terminal;
+    std::streambuf* const original = std::cout.rdbuf(terminal.rdbuf());
+    platform::InitConsole();
 
     platform::headless::UseHeadless();
+    EXPECT_EQ(std::cout.rdbuf(), terminal.rdbuf()) << "standard output given back";
+    std::cout.rdbuf(original);
+    EXPECT_FALSE(platform::headless::Headless.LogTones);
     EXPECT_EQ(platform::headless::Headless.Now, 0u);
     EXPECT_TRUE(platform::headless::Headless.ToneLog.empty());
     EXPECT_TRUE(platform::Keyboard.Buffer.empty());

@@ -15,6 +15,7 @@ class Pacing : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::headless::UseHeadless();
+        platform::headless::Headless.LogTones = true;
         platform::Display.Dirty = false;
     }
 };
@@ -69,6 +70,11 @@ TEST_F(Pacing, SpeakerTonesAreLoggedWithTheirTimeUnlessMuted) {
     platform::SoundOn(880);
     platform::SoundOff();
     platform::Settings.Mute = false;
+    EXPECT_EQ(Headless.ToneLog.size(), 2u);
+
+    Headless.LogTones = false;  // as in a run of the program, which would grow with every tone
+    platform::SoundOn(880);
+    platform::SoundOff();
     EXPECT_EQ(Headless.ToneLog.size(), 2u);
 }
 

@@ -86,6 +86,7 @@ class ScreenTest : public ::testing::Test {
     void SetUp() override {
         game::ResetAll();
         platform::headless::UseHeadless();
+        platform::headless::Headless.LogTones = true;
         int16_t driver = platform::VGA, mode = 0;
         platform::InitGraph(driver, mode, "");
         ASSERT_EQ(platform::GraphResult(), platform::grOk);

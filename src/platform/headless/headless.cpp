@@ -65,7 +65,9 @@ class HeadlessBackend final : public Backend {
     }
 
     void Pump() override { PumpKeyScript(Headless.Now); }
-    void Speaker(uint16_t hz) override { Headless.ToneLog.push_back({Headless.Now, hz}); }
+    void Speaker(uint16_t hz) override {
+        if (Headless.LogTones) Headless.ToneLog.push_back({Headless.Now, hz});
+    }
     void Shutdown() override { WriteScreenshot(); }
 };
 

@@ -16,7 +16,8 @@ struct Tone {
 };
 
 struct HeadlessState {
-    uint32_t Now = 0;  // virtual clock
+    uint32_t Now = 0;       // virtual clock
+    bool LogTones = false;  // a test that checks the speaker sets it; a long run stays flat
     std::vector<Tone> ToneLog;
     uint32_t Presents = 0;  // frames presented
     bool DisplayOpen = false;
@@ -27,7 +28,8 @@ struct HeadlessState {
 extern HeadlessState Headless;
 
 // Puts the whole emulated PC back to its start (ResetMachine) and installs the headless
-// backend on it: clock at 0, empty tone log, empty script, the default OnScriptEnd.
+// backend on it: clock at 0, empty tone log (kept only once LogTones is set), empty script,
+// the default OnScriptEnd.
 void UseHeadless();
 // The headless state and OnScriptEnd back to their start values (part of ResetMachine).
 void ResetHeadless();
