@@ -11,6 +11,7 @@
 #include "platform/options.h"
 #include "platform/random.h"
 #include "platform/record.h"
+#include "platform/signals.h"
 #ifdef RUBAVEC_HAVE_SDL
 #include "platform/window.h"
 #endif
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         platform::UseWeb();
 #endif
     }
+    // Ctrl+C, SIGTERM and SIGHUP end the run at its next poll, as the program ends by itself.
+    platform::CatchEndSignals();
     // The headless backend starts on an emulated PC at power-on: the options are set after it.
     platform::Settings = options;
     platform::SetDetectedAdapter(adapter->Driver);

@@ -1,10 +1,15 @@
 #include "platform/clock.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/keyscript.h"
+#include "platform/record.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -23,6 +28,7 @@ void PresentFrame() {
 void WaitFor(uint32_t ms, WaitKind kind) {
     CurrentBackend().Wait(ms, kind);
     Clock.Emulated += ms;
+    HaltOnSignal();
 }
 
 }  // namespace
@@ -41,6 +47,7 @@ uint32_t Milliseconds() {
 }
 
 void PollTick() {
+    HaltOnSignal();
     CurrentBackend().Pump();
     if (!Display.Dirty) {
         WaitFor(1, WaitKind::Poll);
@@ -59,6 +66,14 @@ void Halt(int code) {
     std::cerr.flush();
     CurrentBackend().Shutdown();
     std::exit(code);
+}
+
+void HaltAtOnce(int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    CloseRecord();
+    CloseKeyRecord();
+    _exit(code);
 }
 
 }  // namespace platform

@@ -32,8 +32,14 @@ void ResetPacing();
 // Ends the program with the exit code after the backend has shut down (screenshot, display,
 // audio). Standard output is flushed first.
 [[noreturn]] void Halt(int code);
+// Ends the program at once when the backend cannot be shut down (its display is gone): standard
+// output, the game record and the key recording are flushed and closed, and no exit handler
+// or static destructor runs.
+[[noreturn]] void HaltAtOnce(int code);
 
 // Exit code of Ctrl-Break and of a closed window.
 constexpr int BreakExitCode = 255;
+// Exit code of a window whose display went away (the X server's connection was lost).
+constexpr int DisplayLostExitCode = 4;
 
 }  // namespace platform

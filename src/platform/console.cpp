@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -64,19 +65,21 @@ ConsoleBuffer& Console() {
 }
 std::optional<std::deque<std::string>> ScriptedLines;
 
-// Ctrl-Break (Ctrl+C) while the console waits for a line ends the program, as DOS did.
-void BreakWhileReading(int) {
-    _exit(BreakExitCode);
+// Ctrl-Break (Ctrl+C) while the console waits for a line ends the program, as DOS did; so do
+// the other signals that end it (no display is open at the prompt).
+void BreakWhileReading(int signal) {
+    _exit(SignalExitCode(signal));
 }
 
 bool ReadStdinLine(std::string& typed) {
+    constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction breakAction {
-    }, previous{};
+    }, previous[3]{};
     breakAction.sa_handler = BreakWhileReading;
     sigemptyset(&breakAction.sa_mask);
-    sigaction(SIGINT, &breakAction, &previous);
+    for (int i = 0; i < 3; ++i) sigaction(Signals[i], &breakAction, &previous[i]);
     const bool read = static_cast<bool>(std::getline(std::cin, typed));
-    sigaction(SIGINT, &previous, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(Signals[i], &previous[i], nullptr);
     return read;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/sdl/sdl.h"
+#include "platform/signals.h"
 #include "platform/speaker.h"
 
 using namespace platform;
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         UseSdl();
     }
     Settings = options;
+    CatchEndSignals();
     SetMonoColour(Settings.Mono);
     if (!Settings.Keys.empty()) {
         std::string error;
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     const int16_t result = GraphResult();
     if (result != grOk) {
         std::cout << "graphics " << result << std::endl;
-        return 1;
+        Halt(1);
     }
     DrawTestPicture();
     std::cout << "ready" << std::endl;

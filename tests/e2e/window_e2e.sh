@@ -457,6 +457,21 @@ if start_window "$work/close.txt" "$driver" --scale=1; then
     [ $code = 255 ] || fail "closing the window ended the program with $code, not 255"
 fi
 
+# SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP end it as Ctrl-Break did, the screenshot
+# written and the window closed: 255 for SIGINT, the shell's 128 + N for the others.
+for entry in INT:255 TERM:143 HUP:129; do
+    signal=${entry%%:*}
+    rm -f "$work/signal.png"
+    if start_window "$work/signal.txt" "$driver" --scale=1 --screenshot="$work/signal.png"; then
+        kill -"$signal" "$program_pid"
+        end_window
+        code=$?
+        [ $code = "${entry#*:}" ] || fail "SIG$signal ended the program with $code, not ${entry#*:}"
+        cmp -s "$work/signal.png" "$work/plain.png" || fail "SIG$signal: no screenshot of the screen was written"
+        [ -s "$work/signal.txt.err" ] && fail "SIG$signal: standard error said '$(cat "$work/signal.txt.err")'"
+    fi
+done
+
 # Ctrl+Break (Ctrl+Pause) in the window ends the program the same way.
 if start_window "$work/break.txt" "$driver" --scale=1 --adapter=herc --mono=amber; then
     xdotool key ctrl+Pause

@@ -20,6 +20,7 @@
 #include "platform/png.h"
 #include "platform/random.h"
 #include "platform/record.h"
+#include "platform/signals.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -65,6 +66,41 @@ TEST(HeadlessDeathTest, HaltWritesTheScreenshot) {
         testing::ExitedWithCode(7), "");
     EXPECT_TRUE(fs::exists(shot));
     fs::remove(shot);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run at the next poll or pause as Halt does, screenshot
+// written; a second signal before that ends it at once, without one.
+TEST(HeadlessDeathTest, EndSignalsEndAtTheNextPollOrPause) {
+    struct Case {
+        int signal;
+        int code;
+        bool pause;  // comes during a timed pause rather than a wait for a key
+        int signals;
+    };
+    for (const Case c : {Case{SIGINT, 255, false, 1}, Case{SIGTERM, 143, false, 1},
+                         Case{SIGHUP, 129, true, 1}, Case{SIGTERM, 143, true, 2}}) {
+        SCOPED_TRACE(c.signal);
+        const fs::path shot = TempPath("signal.png");
+        EXPECT_EXIT(
+            {
+                StartVga();
+                platform::Settings.Screenshot = shot.string();
+                platform::CatchEndSignals();
+                platform::SetFillStyle(platform::SolidFill, 4);
+                platform::Bar(0, 0, 9, 9);
+                for (int i = 0; i < c.signals; ++i) raise(c.signal);
+                if (c.pause) platform::Pause(80);
+                std::ignore = platform::BiosReadKey();
+                std::_Exit(1);
+            },
+            testing::ExitedWithCode(c.code), "");
+        platform::Framebuffer loaded;
+        EXPECT_EQ(platform::LoadPng(shot.string(), loaded), c.signals == 1);
+        if (c.signals == 1) {
+            EXPECT_EQ(loaded.Pixels[0], 4);
+        }
+        fs::remove(shot);
+    }
 }
 
 TEST(Headless, ShotTokenSavesTheScreenAtThatPoint) {
@@ -148,26 +184,29 @@ TEST(Headless, KeyBufferHoldsFifteenKeys) {
     EXPECT_EQ(platform::Keyboard.Buffer.back().Char, 'a' + 14);
 }
 
+// Ctrl-Break at the prompt, and the other signals that end the program, end the read too.
 TEST(HeadlessDeathTest, CtrlBreakAtTheConsolePromptEnds) {
-    EXPECT_EXIT(
-        {
-            int fds[2];
-            if (pipe(fds) != 0 || dup2(fds[0], STDIN_FILENO) < 0) std::_Exit(1);
-            platform::ReadConsoleFromStdin();
-            // Breaks as soon as the console has taken over Ctrl-Break for its read.
-            std::thread([] {
-                struct sigaction current {};
-                do {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    sigaction(SIGINT, nullptr, &current);
-                } while (current.sa_handler == SIG_DFL);
-                kill(getpid(), SIGINT);
-            }).detach();
-            std::string line;
-            platform::ReadConsoleLine(line);
-            std::_Exit(1);
-        },
-        testing::ExitedWithCode(platform::BreakExitCode), "");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                int fds[2];
+                if (pipe(fds) != 0 || dup2(fds[0], STDIN_FILENO) < 0) std::_Exit(1);
+                platform::ReadConsoleFromStdin();
+                // Breaks as soon as the console has taken over the signal for its read.
+                std::thread([signal] {
+                    struct sigaction current {};
+                    do {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        sigaction(signal, nullptr, &current);
+                    } while (current.sa_handler == SIG_DFL);
+                    kill(getpid(), signal);
+                }).detach();
+                std::string line;
+                platform::ReadConsoleLine(line);
+                std::_Exit(1);
+            },
+            testing::ExitedWithCode(platform::SignalExitCode(signal)), "");
+    }
 }
 
 }  // namespace

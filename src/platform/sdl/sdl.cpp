@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -35,8 +34,10 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
+#include "platform/sdl/xlost.h"
 #include "platform/sdl/xsend.h"
 #include "platform/shown.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -47,11 +48,6 @@ using sdl::Rect;
 constexpr std::chrono::milliseconds SafetyPump{100};
 // The most helper threads that clear a new window's surface.
 constexpr size_t MaxClearingThreads = 4;
-
-volatile std::sig_atomic_t Interrupted = 0;
-void OnInterrupt(int) {
-    Interrupted = 1;
-}
 
 // A key press whose character is still to come from the text input that follows it.
 struct PendingKey {
@@ -82,7 +78,9 @@ class SdlBackend final : public Backend, private RealClock {
         const char* present = std::getenv("RUBAVEC_PRESENT");
         useRenderer_ = present && std::strcmp(present, "renderer") == 0;
     }
-    ~SdlBackend() override { Shutdown(); }
+    // The program shuts the backend down itself (Halt) before it exits: a static destructor
+    // would call SDL and Xlib when their connection may be gone.
+    ~SdlBackend() override { FinishClearing(); }
 
     bool OpenDisplay(const Framebuffer& framebuffer) override;
     void CloseDisplay() override;
@@ -162,8 +160,6 @@ class SdlBackend final : public Backend, private RealClock {
     bool enteredNow_ = true;         // the pointer has just come into the window
 
     Audio audio_;
-    struct sigaction oldInterrupt_ = {};
-    bool interruptInstalled_ = false;
 };
 
 uint32_t SdlBackend::Ticks() {
@@ -199,7 +195,8 @@ void SdlBackend::ReportNoDisplay() {
 
 bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        // Ctrl+C is handled below; a button held over the edge does not drag the mouse out.
+        // The program handles Ctrl+C itself; a button held over the edge does not drag the
+        // mouse out.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -250,11 +247,7 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
         displayFd_ = ConnectionNumber(xDisplay_);
     }
 #endif
-
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    interruptInstalled_ = sigaction(SIGINT, &action, &oldInterrupt_) == 0;
+    sdl::CatchLostDisplay();
     return true;
 }
 
@@ -278,8 +271,6 @@ int SdlBackend::WindowScale(const Framebuffer& framebuffer) {
 void SdlBackend::CloseDisplay() {
     FinishClearing();
     lastSurface_ = nullptr;
-    if (interruptInstalled_) sigaction(SIGINT, &oldInterrupt_, nullptr);
-    interruptInstalled_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (shadow_) SDL_FreeSurface(shadow_);
@@ -517,7 +508,7 @@ void SdlBackend::Pump() {
 }
 
 void SdlBackend::PumpInput() {
-    if (Interrupted) Halt(BreakExitCode);
+    HaltOnSignal();
     if (audio_.Device && !audio_.Sounding &&
         std::chrono::steady_clock::now() - audio_.Changed >= AudioRelease)
         CloseAudio();
@@ -561,7 +552,7 @@ void SdlBackend::PumpEvents() {
         pacer_.Active(Now());
     }
     ResolvePendingKey();
-    if (Interrupted) Halt(BreakExitCode);
+    HaltOnSignal();
 }
 
 RealTime SdlBackend::Now() {
@@ -608,7 +599,7 @@ bool SdlBackend::Sleep(std::chrono::steady_clock::time_point deadline, bool unti
                 events = true;
             }
         }
-        if (Interrupted) Halt(BreakExitCode);
+        HaltOnSignal();
         if (events && untilInput) return true;
     }
 }
