@@ -25,7 +25,7 @@ bool Pacer::Wait(RealClock& clock, uint32_t ms, WaitKind kind, bool sounding) {
     emulated_ = Emulated(now) + std::chrono::milliseconds(ms);
     if (kind == WaitKind::Poll && ms <= 1) {
         const bool idle = now - lastActive_ >= IdleAfter;
-        if (emulated_ - now < (idle ? IdlePollBatch : PollBatch)) return false;
+        if (emulated_ - now < (idle ? idleBatch_ : PollBatch)) return false;
         clock.SleepUntil(emulated_, true);
         if (!sounding) emulated_ = std::min(emulated_, clock.Now());
         return true;

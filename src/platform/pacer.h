@@ -19,7 +19,8 @@ constexpr RealTime MaxLag = std::chrono::milliseconds(15);
 // Polls return at once until they are this far ahead of the real clock; then one sleep
 // catches up, so a waiting program wakes about once a display refresh, not a thousand times.
 constexpr RealTime PollBatch = std::chrono::milliseconds(RefreshMs);
-// Nothing shown and no input for IdleAfter: the batches are longer still.
+// Nothing shown and no input for IdleAfter: the batches are longer still (a backend may choose
+// longer ones; input ends the sleep at once in any case).
 constexpr RealTime IdlePollBatch = 4 * PollBatch;
 constexpr RealTime IdleAfter = std::chrono::seconds(1);
 
@@ -37,7 +38,8 @@ class RealClock {
 
 class Pacer {
   public:
-    explicit Pacer(RealTime start) : emulated_(start), lastActive_(start) {}
+    explicit Pacer(RealTime start, RealTime idleBatch = IdlePollBatch)
+        : emulated_(start), lastActive_(start), idleBatch_(idleBatch) {}
 
     // Carries out one wait of the program of ms: a pause sleeps until the real clock reaches
     // the emulated one; a poll of a millisecond sleeps only when a batch is due, and input
@@ -51,6 +53,7 @@ class Pacer {
   private:
     RealTime emulated_;    // the emulated clock's place on the real clock
     RealTime lastActive_;  // when a frame was last shown or input last came
+    RealTime idleBatch_;
 };
 
 }  // namespace platform

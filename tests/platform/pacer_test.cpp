@@ -84,6 +84,13 @@ TEST_F(PacerTest, PollsSleepInBatchesLongerWhenIdle) {
     EXPECT_EQ(clock.sleeps, 640 / 16);
 }
 
+// A backend's own idle batch (the page sleeps a second at a time once idle).
+TEST_F(PacerTest, AnIdleBatchOfTheBackendsChoice) {
+    Pacer page{clock.now, 1s};
+    for (int i = 0; i < 1000 + 4000; ++i) page.Wait(clock, 1, WaitKind::Poll, false);
+    EXPECT_EQ(clock.sleeps, 1000 / 16 + 4);
+}
+
 // Input wakes a batch's sleep at once, and the clock goes back to the real one, so the
 // program's next pause lasts what it asks from the input on; a sounding tone keeps the clock.
 TEST_F(PacerTest, InputEndsABatchSleepAndThePauseAfterItLastsWhatItAsks) {

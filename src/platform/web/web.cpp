@@ -46,6 +46,11 @@ RealTime RealMs(double ms) {
 int DragX = 0, DragY = 0;
 constexpr int DragStep = 6;  // one more than the game's threshold: one cell a step
 
+// A page with nothing shown and no input for a second sleeps its polls a second at a time:
+// at four refreshes, the page idle at the main menu took 1.2% of a core in all of the
+// browser's processes, at a second 0.4%. Input ends the sleep at once.
+constexpr RealTime PageIdlePollBatch = std::chrono::seconds(1);
+
 // However busy the program, the page gets a turn this often, so the tab stays responsive.
 constexpr double LongestTurnMs = 100;
 
@@ -62,7 +67,7 @@ class WebBackend final : public Backend, private RealClock {
         : started_(emscripten_get_now()),
           lastTurn_(started_),
           scripted_(!Settings.Keys.empty()),
-          pacer_(RealMs(started_)) {}
+          pacer_(RealMs(started_), PageIdlePollBatch) {}
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         WebOpenDisplay(framebuffer.Width, framebuffer.Height);
