@@ -322,6 +322,21 @@ def quits(page):
           "quitting from the menu: the page does not say that the game has ended")
 
 
+def idles(page):
+    """Waiting at the main menu, the page draws nothing and wakes about once a second."""
+    page.open("?seed=1")
+    page.keys(Keys.ESCAPE)
+    time.sleep(2)
+    before = page.state()
+    time.sleep(5)
+    after = page.state()
+    check(after["draws"] == before["draws"],
+          "idle, the page drew %d times in 5 s" % (after["draws"] - before["draws"]))
+    check(after["wakes"] - before["wakes"] <= 10,
+          "idle, the page woke %d times in 5 s" % (after["wakes"] - before["wakes"]))
+    check(after["audio"] != "running", "idle, the audio context is %s" % after["audio"])
+
+
 def bad_input(page):
     """Bad options, key scripts and missing files give a clear line, never a blank page."""
     page.site.write("bad.keys", "Esc Frobnicate\n")
@@ -406,6 +421,7 @@ def main():
         for part in [replays, typed]:
             part(page, build)
         quits(page)
+        idles(page)
         bad_input(page)
     finally:
         driver.quit()

@@ -122,12 +122,14 @@ const Rubavec = (() => {
     canvas.focus();
   }
 
-  // When the first frame was drawn, and when the browser next painted: for measurements.
-  let firstFrame = 0, firstPaint = 0;
+  // When the first frame was drawn, and when the browser next painted; how many times the
+  // canvas was drawn on and the program woke: for tests and measurements.
+  let firstFrame = 0, firstPaint = 0, draws = 0, wakes = 0;
   function drawRect(rgba, left, top, width, rows) {
     const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
     frameContext.putImageData(image, left, top);
     showRect(left, top, width, rows);
+    ++draws;
     if (firstFrame) return;
     firstFrame = performance.now();
     requestAnimationFrame(() => { firstPaint = performance.now(); });
@@ -170,6 +172,7 @@ const Rubavec = (() => {
     resume(wakeUp);
   };
   function sleep(ms, untilInput, wakeUp) {
+    ++wakes;
     if (ms <= 0 && !untilInput) {
       afterTurn = wakeUp;
       turns.port2.postMessage(0);
@@ -544,7 +547,7 @@ const Rubavec = (() => {
     state: () => ({
       ended, running: live(), firstFrame, firstPaint, started,
       text: text.textContent + document.getElementById('end-message').textContent,
-      audio: audio ? audio.state : 'none',
+      audio: audio ? audio.state : 'none', draws, wakes,
     }),
   };
 })();
