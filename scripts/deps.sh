@@ -15,7 +15,8 @@ install_packages() {
         "${missing[@]}"
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+    libboost-dev)
 # The plain build's tests and benchmarks, and the formatting check.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
     libxext-dev xvfb xdotool x11-utils x11-apps desktop-file-utils appstream man-db

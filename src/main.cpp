@@ -18,10 +18,17 @@
 #ifdef RUBAVEC_HAVE_WEB
 #include "platform/web/web.h"
 #endif
+#ifdef RUBAVEC_HAVE_NET
+#include "platform/net/room.h"
+#include "platform/net/server.h"
+#endif
 
 int main(int argc, char** argv) {
     if (const auto code = platform::ParseOptions(argc, argv)) return *code;
     const platform::Options options = platform::Settings;
+#ifdef RUBAVEC_HAVE_NET
+    if (options.Serve) return platform::net::ServeFromOptions();
+#endif
     const platform::Adapter* adapter = platform::FindAdapter(options.Adapter);
     if (!adapter) {
         std::cerr << "rubavec: unknown adapter " << options.Adapter << "\n";
@@ -33,7 +40,11 @@ int main(int argc, char** argv) {
 #else
     const bool headless = true;
 #endif
-    if (headless) {
+    if (options.Room) {
+#ifdef RUBAVEC_HAVE_NET
+        platform::net::UseRoom(platform::net::RoomDescriptor);
+#endif
+    } else if (headless) {
         platform::headless::UseHeadless();
     } else {
 #ifdef RUBAVEC_HAVE_SDL

@@ -49,12 +49,19 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
         return "bad value '" + std::string(*value) + "' for '--" + std::string(name) +
                "': " + std::string(what);
     };
-    const bool flag = name == "fullscreen" || name == "mute" || name == "headless";
+    if (name == "serve") {
+        if (value && value->empty()) return needsValue("an address and port");
+        Settings.Serve = value ? std::string(*value) : std::string();
+        return {};
+    }
+    const bool flag =
+        name == "fullscreen" || name == "mute" || name == "headless" || name == "room";
     if (flag) {
         if (value) return "option '--" + std::string(name) + "' takes no value";
         if (name == "fullscreen") Settings.Fullscreen = true;
         if (name == "mute") Settings.Mute = true;
         if (name == "headless") Settings.Headless = true;
+        if (name == "room") Settings.Room = true;
         return {};
     }
     if (name == "adapter") {
@@ -77,6 +84,13 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
         uint32_t seed = 0;
         if (!ParseNumber(*value, seed)) return bad("a whole number from 0 to 4294967295");
         Settings.Seed = seed;
+    } else if (name == "room-time" || name == "max-rooms") {
+        if (!value) return needsValue("a number");
+        const int most = name == "room-time" ? 86400 * 365 : 1000;
+        int number = 0;
+        if (!ParseNumber(*value, number) || number < 1 || number > most)
+            return bad("a whole number from 1 to " + std::to_string(most));
+        (name == "room-time" ? Settings.RoomTime : Settings.MaxRooms) = number;
     } else if (name == "keys" || name == "screenshot" || name == "record" ||
                name == "record-keys") {
         if (!value || value->empty()) return needsValue("a file name");
@@ -110,6 +124,12 @@ std::string OptionsHelp() {
            "  --record=FILE        write the game record\n"
            "  --record-keys=FILE   write what is typed and clicked as a key script that\n"
            "                       --keys replays to the same game\n"
+           "  --serve[=ADDR:PORT]  run the game server for playing together in browsers\n"
+           "                       (default 127.0.0.1:8080)\n"
+           "  --room-time=SECONDS  how long a server's room lives after the last player\n"
+           "                       left (default 600)\n"
+           "  --max-rooms=N        how many rooms a server hosts at once (default 50)\n"
+           "  --room               run as one room of a game server (the server starts it)\n"
            "  --version            show the program's name and version\n"
            "  --help               show this help\n";
 }

@@ -16,9 +16,13 @@ struct Options {
     bool Headless = false;
     std::string Keys;  // key script file
     std::optional<uint32_t> Seed;
-    std::string Screenshot;  // PNG written at the end
-    std::string Record;      // game record file
-    std::string RecordKeys;  // key recording file
+    std::string Screenshot;            // PNG written at the end
+    std::string Record;                // game record file
+    std::string RecordKeys;            // key recording file
+    std::optional<std::string> Serve;  // run the game server on ADDRESS:PORT ("" the default)
+    int RoomTime = 600;                // seconds a server's room lives after the last one left
+    int MaxRooms = 50;                 // rooms a server hosts at once
+    bool Room = false;                 // run as one room of a game server, on the socket it gave
 };
 extern Options Settings;
 
