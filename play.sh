@@ -4,26 +4,33 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+
+# quietly WHAT COMMAND...: runs a build that says nothing when all is up to date, one line
+# while it builds, and its messages only when it fails.
+quietly() {
+    local what="$1"
+    shift
+    local log
+    log="$(mktemp)"
+    if ! "$@" 2>&1 | tee "$log" |
+        awk -v what="$what" '/^\[[0-9]+\/[0-9]+\]/ && !/globbed/ && !shown { print "Building " what "..."; shown = 1 }'
+    then
+        cat "$log"
+        rm -f "$log"
+        exit 1
+    fi
+    rm -f "$log"
+}
+
 if [ "${1:-}" = "--web" ]; then
     install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    scripts/build-web.sh
+    quietly "the page" scripts/build-web.sh
     port="${2:-8000}"
     echo "The game is at http://127.0.0.1:$port/ (options in the address: ?adapter=ega&seed=5&mute=1)"
     exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
 fi
 install_packages "${BUILD_PACKAGES[@]}"
-# The build says nothing when the game is up to date, one line while it builds, and its
-# messages only when it fails.
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DRUBAVEC_TESTS=OFF >/dev/null
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if ! cmake --build build --target rubavec 2>&1 | tee "$log" |
-    awk '/^\[[0-9]+\/[0-9]+\]/ && !/globbed/ && !shown { print "Building the game..."; shown = 1 }'
-then
-    cat "$log"
-    exit 1
-fi
-rm -f "$log"
-trap - EXIT
+quietly "the game" cmake --build build --target rubavec
 cd data
 exec ../build/rubavec "$@"
