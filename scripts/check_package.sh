@@ -6,6 +6,9 @@
 set -euo pipefail
 deb="$(realpath "$1")"
 golden="$(realpath "$(dirname "$0")/../tests/golden/scenario_menu_vga.png")"
+# Run as root, lintian first says "running with root privileges is not recommended!": a note
+# on lintian itself (it unpacks what it is given, and a crafted package can do more harm to
+# root), not on the package, and no reason to fail.
 lintian --fail-on error,warning "$deb"
 
 scratch="$(mktemp -d)"
