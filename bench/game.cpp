@@ -53,7 +53,7 @@ void DemoGame(benchmark::State& state) {
     uint32_t seed = 0;
     uint64_t virtualMs = 0, tones = 0;
     for (auto _ : state) {
-        const uint32_t start = platform::headless::Headless.Now;
+        const uint64_t start = platform::headless::Headless.Now;
         platform::headless::Headless.LogTones = true;
         platform::headless::Headless.ToneLog.clear();
         seed = fixedSeed != 0 ? fixedSeed : seed + 1;

@@ -42,7 +42,7 @@ void Pause(uint16_t ms) {
     WaitFor(ms, WaitKind::Pause);
 }
 
-uint32_t Milliseconds() {
+uint64_t Milliseconds() {
     return Clock.Emulated;
 }
 
@@ -55,8 +55,8 @@ void PollTick() {
     }
     // A changed frame is shown, but not sooner than one refresh after the previous one.
     if (Clock.Presented) {
-        const uint32_t since = Clock.Emulated - Clock.LastPresent;
-        if (since < RefreshMs) WaitFor(RefreshMs - since, WaitKind::Poll);
+        const uint64_t since = Clock.Emulated - Clock.LastPresent;
+        if (since < RefreshMs) WaitFor(static_cast<uint32_t>(RefreshMs - since), WaitKind::Poll);
     }
     PresentFrame();
 }

@@ -14,14 +14,14 @@ constexpr uint32_t RefreshMs = 16;
 // is busy for longer than a wait can take up. Key scripts and recordings run on it, so they
 // replay alike in both.
 struct ClockState {
-    uint32_t Emulated = 0;
+    uint64_t Emulated = 0;     // 64 bits: a server's room may run for months
     bool Presented = false;    // a frame has been presented
-    uint32_t LastPresent = 0;  // emulated time of that present
+    uint64_t LastPresent = 0;  // emulated time of that present
 };
 extern ClockState Clock;
 
 void Pause(uint16_t ms);  // the run time's Delay: presents what was drawn, then waits
-uint32_t Milliseconds();  // emulated time since start
+uint64_t Milliseconds();  // emulated time since start
 
 // One input poll: takes in events, presents a changed frame (waiting for the next refresh if
 // one was presented less than a refresh ago), otherwise sleeps about a millisecond.

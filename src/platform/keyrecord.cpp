@@ -44,7 +44,7 @@ void RecordSeed(uint32_t seed) {
 
 // The wait counts from the poll at which a replay reaches it, so the token comes at the same
 // emulated millisecond, and therefore at the same poll, as it came here.
-void RecordDelivered(const ScriptToken& token, uint32_t now) {
+void RecordDelivered(const ScriptToken& token, uint64_t now) {
     KeyRecord.Delivered = true;
     if (!KeyRecord.File) return;
     const std::string text = TokenText(token);
@@ -53,7 +53,7 @@ void RecordDelivered(const ScriptToken& token, uint32_t now) {
                   ", scan code " + std::to_string(token.Scan));
         return;
     }
-    const uint32_t wait = now - KeyRecord.Reached;
+    const uint64_t wait = now - KeyRecord.Reached;
     WriteLine(wait > 0 ? "wait:" + std::to_string(wait) + " " + text : text);
 }
 

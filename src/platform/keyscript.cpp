@@ -371,7 +371,7 @@ std::string TokenText(const ScriptToken& token) {
     return "";
 }
 
-void PumpKeyScript(uint32_t now) {
+void PumpKeyScript(uint64_t now) {
     // Nothing scripted, nothing live and no wait to start: the program polls so in most games.
     if (Script.Tokens.empty() && Script.Live.empty() && !KeyRecord.Delivered) return;
     TakeSeeds();
@@ -382,7 +382,7 @@ void PumpKeyScript(uint32_t now) {
     }
     // Waits count from the poll that reaches them, when the program has taken every key.
     while (!Script.Tokens.empty() && Script.Tokens.front().Type == ScriptToken::Wait) {
-        const uint32_t from = Script.Due > now ? Script.Due : now;
+        const uint64_t from = Script.Due > now ? Script.Due : now;
         Script.Due = from + Script.Tokens.front().Ms;
         Script.Tokens.pop_front();
         TakeSeeds();

@@ -34,12 +34,12 @@ struct ScriptToken {
 // it by the rules of a script's tokens.
 struct LiveInput {
     ScriptToken Token;
-    uint32_t Arrived = 0;  // emulated time when it came; taken only at a later millisecond
+    uint64_t Arrived = 0;  // emulated time when it came; taken only at a later millisecond
 };
 
 struct KeyScriptState {
     std::deque<ScriptToken> Tokens;  // still to deliver
-    uint32_t Due = 0;                // the next token is not delivered before this time
+    uint64_t Due = 0;                // the next token is not delivered before this time
     bool AwaitMouseRead = false;     // mouse motion or buttons were given and not yet read
     std::deque<LiveInput> Live;      // a person's input, while keys are recorded
 };
@@ -61,7 +61,7 @@ bool KeyScriptDry();
 // keyboard buffer is empty, so the script waits for the program as a person would. After mouse
 // motion or buttons nothing more comes until the program has read the mouse's state, so a
 // click is never pressed and released unseen.
-void PumpKeyScript(uint32_t now);
+void PumpKeyScript(uint64_t now);
 // Called by the mouse driver when the program reads the buttons.
 void MouseStateRead();
 
@@ -77,7 +77,7 @@ void LiveButtons(uint16_t buttons);
 struct KeyRecordState {
     std::FILE* File = nullptr;
     bool Delivered = true;  // a token was handed over; the next wait has not started counting
-    uint32_t Reached = 0;   // when the next wait started counting
+    uint64_t Reached = 0;   // when the next wait started counting
 };
 extern KeyRecordState KeyRecord;
 
@@ -87,7 +87,7 @@ void CloseKeyRecord();
 // Notes the seed a game has just taken.
 void RecordSeed(uint32_t seed);
 // Writes a token just handed to the program at time now (by PumpKeyScript).
-void RecordDelivered(const ScriptToken& token, uint32_t now);
+void RecordDelivered(const ScriptToken& token, uint64_t now);
 // The script text for a token, as the parser reads it back; "" when no token says it.
 std::string TokenText(const ScriptToken& token);
 

@@ -39,7 +39,7 @@ class DieRoll : public GameTest {
 TEST_F(DieRoll, ComputerShowsThirtyFacesThenAFinalOne) {
     Keys("Enter buttons:1 wait:20 buttons:0 Enter");  // neither shortens it
     const uint32_t presents = platform::headless::Headless.Presents;
-    const uint32_t start = platform::headless::Headless.Now;
+    const uint64_t start = platform::headless::Headless.Now;
     uint8_t face = 0;
     const auto faces = Roll(1, true, face);
     ASSERT_EQ(faces.size(), 31u);
@@ -47,7 +47,7 @@ TEST_F(DieRoll, ComputerShowsThirtyFacesThenAFinalOne) {
     EXPECT_FALSE(Game.GameAborted);
     // Every face is seen: each is followed by a poll that presents it, one refresh apart.
     EXPECT_EQ(platform::headless::Headless.Presents - presents, 30u);
-    const uint32_t took = platform::headless::Headless.Now - start;
+    const uint64_t took = platform::headless::Headless.Now - start;
     EXPECT_GE(took, 29 * platform::RefreshMs);
     EXPECT_LE(took, 31 * platform::RefreshMs);
 
@@ -82,7 +82,7 @@ TEST_F(DieRoll, HumanRollStopsOnlyOnTheLeftButtonAloneOrEnter) {
         SCOPED_TRACE(c.Script);
         Game.GameAborted = false;
         Keys(c.Script);
-        const uint32_t start = platform::headless::Headless.Now;
+        const uint64_t start = platform::headless::Headless.Now;
         uint8_t face = 0;
         const auto faces = Roll(3, false, face);
         EXPECT_GE(platform::headless::Headless.Now - start, c.NotBefore);
@@ -114,7 +114,7 @@ TEST_F(DieRoll, HelpDuringARollLetsItGoOn) {
     interaction::RegisterHotkey(interaction::ScanF1, [&helps] { ++helps; });
     interaction::EnableHotkey(interaction::ScanF1);
     Keys("wait:100 F1 wait:100 Enter");
-    const uint32_t start = platform::headless::Headless.Now;
+    const uint64_t start = platform::headless::Headless.Now;
     uint8_t face = 0;
     Roll(4, false, face);
     EXPECT_EQ(helps, 1);

@@ -135,7 +135,7 @@ TEST_P(MoveExecution, WalksWithToneAndPauseAtEachStep) {
     for (const Placed& p : c.Before) Put(p.Player, p.Token, p.State, p.Number);
     const size_t records = RecordLines().size();
     const size_t tones = platform::headless::Headless.ToneLog.size();
-    const uint32_t start = platform::headless::Headless.Now;
+    const uint64_t start = platform::headless::Headless.Now;
 
     MoveToken(c.Player, c.Token, c.Die);
 

@@ -119,7 +119,7 @@ TEST(Tokens, TonesAndTheirPause) {
         StartBoard(platform::VGA);
         Game.SoundEnabled = c.sound;
         Headless.ToneLog.clear();
-        const uint32_t start = Headless.Now;
+        const uint64_t start = Headless.Now;
         std::vector<uint8_t> background;
         DrawToken(200, 200, background, c.colour);
         EXPECT_EQ(Headless.Now - start, 10u);
@@ -170,7 +170,7 @@ TEST(Tokens, CaptureFlashBlinksTheTopRowUnderAFallingTone) {
     for (int16_t x = 0; x < 200; x += 3) platform::Line(x, 0, x, 13);  // a caption of sorts
     const std::vector<uint8_t> before = platform::Display.Pixels;
     Headless.ToneLog.clear();
-    const uint32_t start = Headless.Now;
+    const uint64_t start = Headless.Now;
     CaptureFlash();
     EXPECT_EQ(platform::Display.Pixels, before);
     std::vector<uint16_t> tones, expected;

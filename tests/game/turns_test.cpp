@@ -142,7 +142,7 @@ TEST_F(TurnTest, ComputerPassesAfterThePauseWhenNothingCanMove) {
     platform::SetFixedSeed(SeedRolling([](uint8_t face) { return face < 6; }));
     StartGame(5);
     const uint32_t seed = platform::RandSeed;
-    const uint32_t start = platform::headless::Headless.Now;
+    const uint64_t start = platform::headless::Headless.Now;
     ComputerTurn(2);
     const auto lines = RecordLines();
     ASSERT_EQ(lines.size(), 3u);

@@ -192,7 +192,7 @@ class Delivery : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(platform::headless::LoadKeyScript(script, error)) << error;
     }
-    uint32_t Now() const { return platform::headless::Headless.Now; }
+    uint64_t Now() const { return platform::headless::Headless.Now; }
 };
 
 TEST_F(Delivery, OneTokenPerPollAndOnlyIntoAnEmptyBuffer) {
@@ -215,6 +215,28 @@ TEST_F(Delivery, WaitDelaysTheNextTokenFromThePollThatReachesIt) {
     platform::Pause(1000);  // the program is busy; the wait starts when it polls again
     EXPECT_EQ(platform::BiosReadKey().Char, 13);
     EXPECT_EQ(Now(), 1150u);  // typed the moment it is due
+}
+
+// The emulated clock runs on past 2^32 ms (49.7 days): 1,194 one-hour waits last 1,194 hours,
+// and a wait across the old wrap lasts what it says.
+TEST_F(Delivery, WaitsAddUpPastFortyNineDays) {
+    std::string script;
+    for (int i = 0; i < 1194; ++i) script += "wait:3600000 Enter ";
+    Load(script + "wait:10 Esc");
+    uint64_t now = 0;
+    for (int hour = 1; hour <= 1194; ++hour) {
+        platform::PumpKeyScript(now);  // reaches the wait
+        platform::PumpKeyScript(now + 3'599'999);
+        ASSERT_TRUE(platform::Keyboard.Buffer.empty()) << "hour " << hour;
+        now += 3'600'000;
+        platform::PumpKeyScript(now);
+        ASSERT_EQ(platform::Keyboard.Buffer.size(), 1u) << "hour " << hour;
+        platform::Keyboard.Buffer.clear();
+    }
+    platform::headless::Headless.Now = platform::Clock.Emulated = now;
+    EXPECT_EQ(platform::BiosReadKey().Char, 27);
+    EXPECT_EQ(platform::Milliseconds(), 4'298'400'010u);
+    EXPECT_EQ(Now(), 4'298'400'010u);
 }
 
 // Each mouse token waits until the program has read the buttons once, so that a quick click

@@ -11,12 +11,12 @@
 namespace platform::headless {
 
 struct Tone {
-    uint32_t Time;  // virtual milliseconds
+    uint64_t Time;  // virtual milliseconds
     uint16_t Hz;    // 0: the speaker went silent
 };
 
 struct HeadlessState {
-    uint32_t Now = 0;       // virtual clock
+    uint64_t Now = 0;       // virtual clock
     bool LogTones = false;  // a test that checks the speaker sets it; a long run stays flat
     std::vector<Tone> ToneLog;
     uint32_t Presents = 0;  // frames presented
