@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/keyscript.h"
+#include "platform/pacer.h"
 #include "platform/pckeys.h"
 
 namespace platform::net {
@@ -20,23 +21,14 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// The pacing of the window: polls of a program waiting for a key return at once until they
-// are a batch ahead of the real clock, then one sleep catches up, ended early by input; a room
-// with nothing shown and no input for a second sleeps in longer batches. A program busy for
-// longer than a wait falls behind the real clock by no more than MaxLag.
-constexpr milliseconds PollBatch{RefreshMs};
-constexpr milliseconds IdlePollBatch{4 * RefreshMs};
-constexpr std::chrono::seconds IdleAfter{1};
-constexpr milliseconds MaxLag{15};
-
 uint8_t ColourValue(uint8_t pixel, int planes) {
     return planes == 1 ? (pixel ? 1 : 0) : pixel & 15;
 }
 
-class RoomBackend final : public Backend {
+// Paced as the window is, by the real clock.
+class RoomBackend final : public Backend, private RealClock {
   public:
-    explicit RoomBackend(int socket)
-        : socket_(socket), emulated_(steady_clock::now()), lastActive_(emulated_) {}
+    explicit RoomBackend(int socket) : socket_(socket), pacer_(Now()) {}
 
     bool OpenDisplay(const Framebuffer& framebuffer) override {
         planes_ = framebuffer.Planes;
@@ -58,9 +50,16 @@ class RoomBackend final : public Backend {
         tone.Hz = hz;
         tone.At = Milliseconds();
         Send(tone);
+        sounding_ = hz != 0;
     }
 
   private:
+    RealTime Now() override {
+        return std::chrono::duration_cast<RealTime>(steady_clock::now().time_since_epoch());
+    }
+    void SleepUntil(RealTime until, bool untilInput) override {
+        Sleep(steady_clock::time_point(until), untilInput);
+    }
     void Send(const Message& message);
     void SendScreen();
     bool Sleep(steady_clock::time_point deadline, bool untilInput);
@@ -69,8 +68,8 @@ class RoomBackend final : public Backend {
 
     int socket_;
     steady_clock::time_point started_ = steady_clock::now();
-    steady_clock::time_point emulated_;    // the emulated clock's place on the real clock
-    steady_clock::time_point lastActive_;  // when something was shown or input came
+    Pacer pacer_;
+    bool sounding_ = false;
     steady_clock::time_point lastRead_;
     bool open_ = false;
     int planes_ = 4;
@@ -101,16 +100,16 @@ void RoomBackend::Present(const Framebuffer& framebuffer) {
     if (shown_.Width == 0) {
         ShowWhole(framebuffer, shown_);
         SendScreen();
-        lastActive_ = steady_clock::now();
+        pacer_.Active(Now());
         return;
     }
     const Bands bands = ChangedBands(framebuffer, shown_, ChangedArea(framebuffer));
     for (int b = 0; b < bands.Count; ++b) Send(BandMessage(framebuffer, bands.Rects[b]));
-    if (bands.Count) lastActive_ = steady_clock::now();
+    if (bands.Count) pacer_.Active(Now());
 }
 
 void RoomBackend::Handle(const Message& message) {
-    lastActive_ = steady_clock::now();
+    pacer_.Active(Now());
     switch (message.Kind) {
         case Type::Key: {
             const uint8_t bits = message.Mods;
@@ -161,16 +160,7 @@ void RoomBackend::Pump() {
 }
 
 void RoomBackend::Wait(uint32_t ms, WaitKind kind) {
-    const auto now = steady_clock::now();
-    emulated_ = std::max(emulated_, now - MaxLag) + milliseconds(ms);
-    if (kind == WaitKind::Poll && ms <= 1) {
-        const bool idle = now - lastActive_ >= IdleAfter;
-        if (emulated_ - now < (idle ? IdlePollBatch : PollBatch)) return;
-        // After input the program goes on from now, not from a batch ahead.
-        if (Sleep(emulated_, true)) emulated_ = std::min(emulated_, steady_clock::now());
-        return;
-    }
-    Sleep(emulated_, false);
+    pacer_.Wait(*this, ms, kind, sounding_);
 }
 
 // Sleeps until the deadline, taking in input as it comes; with untilInput it returns as soon
