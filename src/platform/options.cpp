@@ -131,7 +131,10 @@ std::string OptionsHelp() {
            "  --max-rooms=N        how many rooms a server hosts at once (default 50)\n"
            "  --room               run as one room of a game server (the server starts it)\n"
            "  --version            show the program's name and version\n"
-           "  --help               show this help\n";
+           "  --help               show this help\n"
+           "\n"
+           "In the window Backspace is the help's back key, Alt+F1, which desktops often keep\n"
+           "for themselves.\n";
 }
 
 std::optional<int> ParseOptions(int argc, char** argv) {

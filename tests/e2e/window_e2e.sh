@@ -74,7 +74,8 @@ end_window() {
 
 key_lines() { grep -c '^key ' "$1"; }
 
-# --- Keys: each xdotool key, the key script's name for it, the codes the BIOS gave.
+# --- Keys: each xdotool key, the key script's name for it, the codes the BIOS gave. Backspace,
+# which the game does not use, is the help's back key in the window: the same as Alt+F1.
 keys=(
     "a|\"a\"|97 30"           "shift+a|\"A\"|65 30"       "z|\"z\"|122 44"
     "ctrl+c|Ctrl+C|3 46"      "alt+x|Alt+X|0 45"          "1|\"1\"|49 2"
@@ -83,7 +84,7 @@ keys=(
     "comma|\",\"|44 51"       "period|\".\"|46 52"        "slash|\"/\"|47 53"
     "grave|\"\`\"|96 41"      "backslash|\"\\\"|92 43"   "Return|Enter|13 28"
     "ctrl+Return|Ctrl+Enter|10 28"                        "Escape|Esc|27 1"
-    "BackSpace|Backspace|8 14" "Tab|Tab|9 15"             "shift+Tab|Shift+Tab|0 15"
+    "BackSpace|Alt+F1|0 104"  "Tab|Tab|9 15"              "shift+Tab|Shift+Tab|0 15"
     "space|Space|32 57"       "F1|F1|0 59"                "shift+F1|Shift+F1|0 84"
     "ctrl+F1|Ctrl+F1|0 94"    "alt+F1|Alt+F1|0 104"       "F10|F10|0 68"
     "F11|F11|0 133"           "F12|F12|0 134"             "alt+F12|Alt+F12|0 140"
@@ -91,6 +92,7 @@ keys=(
     "Right|Right|0 77"        "Home|Home|0 71"            "End|End|0 79"
     "Prior|PgUp|0 73"         "Next|PgDn|0 81"            "Insert|Ins|0 82"
     "Delete|Del|0 83"         "ctrl+Left|Ctrl+Left|0 115" "Alt_R+x|Alt+X|0 45"
+    "ctrl+BackSpace|Ctrl+Backspace|127 14"
 )
 # Keypad keys, which no key script names.
 keypad=("KP_Add|43 78" "KP_Enter|13 28" "KP_Divide|47 53" "KP_Multiply|42 55")
@@ -280,6 +282,7 @@ compare_game() {
 if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
     compare_game menu "" "Escape Down Down" "Esc Down Down"
     compare_game help "" "Escape F1 Down" "Esc F1 Down"
+    compare_game helpback "" "Escape F1 Down Return BackSpace" "Esc F1 Down Enter Alt+F1"
     compare_game ega "--adapter=ega" "Escape Down" "Esc Down"
     compare_game hercules "--adapter=herc" "Escape Up" "Esc Up"
     compare_game amber "--adapter=herc --mono=amber" "Escape" "Esc"

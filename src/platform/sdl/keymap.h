@@ -21,5 +21,11 @@ inline std::optional<KeyStroke> BiosKey(SDL_Scancode key, KeyMods mods) {
 inline bool TypesText(SDL_Scancode key, KeyMods mods) {
     return platform::TypesText(static_cast<PcKey>(key), mods);
 }
+// Backspace as the help's back key, Alt+F1 (platform::AliasBackKey).
+inline void AliasBackKey(SDL_Scancode& key, KeyMods& mods) {
+    PcKey pcKey = static_cast<PcKey>(key);
+    platform::AliasBackKey(pcKey, mods);
+    key = static_cast<SDL_Scancode>(pcKey);
+}
 
 }  // namespace platform::sdl

@@ -660,8 +660,9 @@ void SdlBackend::Handle(const SDL_Event& event) {
 void SdlBackend::KeyDown(const SDL_KeyboardEvent& key) {
     ResolvePendingKey();
     swallowText_ = false;
-    const SDL_Scancode code = key.keysym.scancode;
-    const sdl::KeyMods mods = sdl::ModsFromSdl(key.keysym.mod);
+    SDL_Scancode code = key.keysym.scancode;
+    sdl::KeyMods mods = sdl::ModsFromSdl(key.keysym.mod);
+    sdl::AliasBackKey(code, mods);
     if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && mods.Alt) {
         if (!key.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
