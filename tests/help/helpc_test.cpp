@@ -58,7 +58,8 @@ TEST_F(HelpCompiler, CommittedHelpFileIsTheCompiledSource) {
     const std::string built = ReadAll(fs::path(RUBAVEC_BINARY_DIR) / "RUBAVEC.HLP");
     ASSERT_FALSE(built.empty());
     EXPECT_TRUE(built == ReadAll(fs::path(RUBAVEC_SOURCE_DIR) / "data/RUBAVEC.HLP"))
-        << "data/RUBAVEC.HLP is stale: run build/tools/helpc data/help.txt data/RUBAVEC.HLP";
+        << "data/RUBAVEC.HLP is stale: run cmake --build build --target help_file and copy "
+           "build/RUBAVEC.HLP to data/";
 }
 
 TEST_F(HelpCompiler, LaysOutIndexHeadersAndTextCodes) {
