@@ -12,6 +12,7 @@ shoot() {  # shoot FILE KEYS...: the screen when the script has run dry
     shift
     printf '%s\n' "$@" >"$keys"
     (cd data && ../build/rubavec --headless --seed=4 --keys="$keys" --screenshot="$file" \
+        --shot-folder="$out" \
         2>/dev/null) || true
 }
 shoot "$out/menu.png" 'Esc'

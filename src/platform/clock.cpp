@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/keyscript.h"
 #include "platform/record.h"
@@ -61,11 +62,15 @@ void PollTick() {
     PresentFrame();
 }
 
+// The records are closed here rather than by the exit, so that a write that fails as they close
+// is still said and counted.
 void Halt(int code) {
     std::cout.flush();
     std::cerr.flush();
     CurrentBackend().Shutdown();
-    std::exit(code);
+    CloseRecord();
+    CloseKeyRecord();
+    std::exit(ExitCodeAfterWrites(code));
 }
 
 void HaltAtOnce(int code) {

@@ -45,6 +45,10 @@ bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c) {
         if ((next & 0xC0) != 0x80) return false;
         c = (c << 6) | (next & 0x3F);
     }
+    // Only the shortest form of a character is UTF-8: C0 AF is no slash. Neither are the
+    // surrogates nor anything past U+10FFFF.
+    constexpr char32_t Shortest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < Shortest[more] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
     i = j;
     return true;
 }

@@ -65,6 +65,10 @@ std::string UserPath(const std::string& name) {
     return StartFolder + "/" + name;
 }
 
+std::string StartedIn() {
+    return StartFolder.empty() ? CurrentFolder() : StartFolder;
+}
+
 bool CanWriteLater(const std::string& path, std::string& error) {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "."

@@ -23,6 +23,8 @@ std::string ProgramDirectory();
 // A file name given by the user (an option, a key script), as seen from the folder the
 // program was started in, whatever directory it has changed to since.
 std::string UserPath(const std::string& name);
+// The folder the program was started in.
+std::string StartedIn();
 
 // Whether a file can be written at a path later: the path is not a folder, and its folder
 // exists and may be written to. Creates nothing; when it cannot, error says why.

@@ -42,4 +42,57 @@ void BlockRead(DosFile& file, void* buffer, uint16_t count);
 uint16_t BlockReadSome(DosFile& file, void* buffer, uint16_t count);
 uint16_t IOResult();  // the pending code, cleared by reading
 
+// A file descriptor that closes itself when it goes away.
+struct Descriptor {
+    int Fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int fd) : Fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor();
+};
+
+// A file the program writes (a screenshot, a record, a key recording, a cache). It is made
+// afresh under a temporary name beside its target, with O_EXCL, so that no link planted at the
+// target is followed and no file is half-written in its place, and it is renamed over the
+// target when complete. A target that is a pipe or a character device (a terminal, /dev/null)
+// is written in place, and nothing is ever removed there; a folder or another kind of file is
+// refused.
+struct OutputFile {
+    std::string Path;       // the target
+    std::string Temporary;  // the file written, until it is renamed over the target
+    Descriptor File;
+    uint64_t Written = 0;  // bytes written so far
+    std::string Error;     // why the first step that failed failed; "" while all went well
+};
+
+// Opens the temporary file beside the target (or the target itself, for a pipe or a device).
+bool CreateOutput(OutputFile& file, const std::string& path);
+// Writes all of bytes; after a failure it writes nothing more. A file growing line by line
+// keeps only its whole lines: a line written in part is cut off again where the file can be.
+bool WriteOutput(OutputFile& file, std::string_view bytes);
+// Renames the temporary file over the target; the file stays open for more writes, so a file
+// that grows while the program runs can be read at its place meanwhile.
+bool PlaceOutput(OutputFile& file);
+// Closes the file, first putting it in place; a temporary file not put in place is removed.
+// False when any step failed, with the reason in Error.
+bool CloseOutput(OutputFile& file);
+bool IsOpen(const OutputFile& file);
+
+// The whole of bytes as the file at path, by the steps above; false with the reason in error,
+// and the target is then as it was.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error);
+
+// Files that could not be written in full during the run, each said on standard error where
+// it failed. The run's exit code reports them: see ExitCodeAfterWrites.
+struct WriteFailureState {
+    int Failures = 0;
+};
+extern WriteFailureState WriteFailures;
+void CountWriteFailure();
+// A run that would end with 0 (or with its key script used up, 3) ends with 5 when a file
+// could not be written; other codes stay as they are.
+constexpr int WriteFailedExitCode = 5;
+int ExitCodeAfterWrites(int code);
+
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Key recordings: what the program was handed, written as a key script that replays it.
-#include <cerrno>
-#include <cstring>
+#include <iostream>
 
 #include "platform/keyscript.h"
+#include "platform/messages.h"
 
 namespace platform {
 
@@ -10,23 +10,28 @@ KeyRecordState KeyRecord;
 
 namespace {
 
+void SayFailure() {
+    std::cerr << "rubavec: cannot write the key recording '" << Shown(KeyRecord.File.Path)
+              << "': " << KeyRecord.File.Error << "\n";
+    CountWriteFailure();
+}
+
+// Each line is written at once, so the recording is whole up to the moment the program ends,
+// however it ends.
 void WriteLine(const std::string& line) {
-    if (!KeyRecord.File) return;
-    std::fputs(line.c_str(), KeyRecord.File);
-    std::fputc('\n', KeyRecord.File);
-    // Complete up to the moment the program ends, however it ends.
-    std::fflush(KeyRecord.File);
+    if (!IsOpen(KeyRecord.File) || !KeyRecord.File.Error.empty()) return;
+    if (!WriteOutput(KeyRecord.File, line + "\n")) SayFailure();
 }
 
 }  // namespace
 
+// The recording is put in its place at once and grows there.
 bool OpenKeyRecord(const std::string& path, std::string& error) {
     CloseKeyRecord();
-    errno = 0;
-    KeyRecord.File = std::fopen(path.c_str(), "wb");
-    if (!KeyRecord.File) {
-        error = "cannot write the key recording '" + path +
-                "': " + (errno ? std::strerror(errno) : "unknown error");
+    if (!CreateOutput(KeyRecord.File, path) || !PlaceOutput(KeyRecord.File)) {
+        error = "cannot write the key recording '" + Shown(path) + "': " + KeyRecord.File.Error;
+        CloseOutput(KeyRecord.File);
+        KeyRecord = KeyRecordState{};
         return false;
     }
     WriteLine("# Keys recorded by rubavec; --keys replays them (on the same adapter).");
@@ -34,7 +39,8 @@ bool OpenKeyRecord(const std::string& path, std::string& error) {
 }
 
 void CloseKeyRecord() {
-    if (KeyRecord.File) std::fclose(KeyRecord.File);
+    const bool failedBefore = !KeyRecord.File.Error.empty();
+    if (!CloseOutput(KeyRecord.File) && !failedBefore) SayFailure();
     KeyRecord = KeyRecordState{};
 }
 
@@ -46,7 +52,7 @@ void RecordSeed(uint32_t seed) {
 // emulated millisecond, and therefore at the same poll, as it came here.
 void RecordDelivered(const ScriptToken& token, uint64_t now) {
     KeyRecord.Delivered = true;
-    if (!KeyRecord.File) return;
+    if (!IsOpen(KeyRecord.File)) return;
     const std::string text = TokenText(token);
     if (text.empty()) {
         WriteLine("# a key no token names: character " + std::to_string(token.Char) +

@@ -236,8 +236,7 @@ void Deliver(const ScriptToken& token) {
             SetMouseButtons(token.ButtonBits);
             break;
         case ScriptToken::Shot:
-            if (!SavePng(Display, UserPath(token.File)))
-                std::cerr << "rubavec: cannot write the screenshot '" << token.File << "'\n";
+            SaveScriptShot(token.File);
             break;
         case ScriptToken::Wait:
         case ScriptToken::Seed:
@@ -408,7 +407,7 @@ void MouseStateRead() {
 }
 
 void LiveKey(uint8_t ch, uint8_t scan) {
-    if (!KeyRecord.File) {
+    if (!IsOpen(KeyRecord.File)) {
         PushBiosKey(ch, scan);
         return;
     }
@@ -423,7 +422,7 @@ void LiveKey(uint8_t ch, uint8_t scan) {
 }
 
 void LiveMotion(int32_t dx, int32_t dy) {
-    if (!KeyRecord.File) {
+    if (!IsOpen(KeyRecord.File)) {
         AddMouseMotion(dx, dy);
         return;
     }
@@ -442,7 +441,7 @@ void LiveMotion(int32_t dx, int32_t dy) {
 }
 
 void LiveButtons(uint16_t buttons) {
-    if (!KeyRecord.File) {
+    if (!IsOpen(KeyRecord.File)) {
         SetMouseButtons(buttons);
         return;
     }

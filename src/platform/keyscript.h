@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 struct ScriptToken {
@@ -75,13 +77,15 @@ void LiveButtons(uint16_t buttons);
 // person, is written as a key script with the waits that replay it at the same emulated times,
 // and each game's seed as a seed token, so that the file alone replays the session.
 struct KeyRecordState {
-    std::FILE* File = nullptr;
+    OutputFile File;        // open while keys are recorded
     bool Delivered = true;  // a token was handed over; the next wait has not started counting
     uint64_t Reached = 0;   // when the next wait started counting
 };
 extern KeyRecordState KeyRecord;
 
-// Creates the file (emptied); false with a message when it cannot be written.
+// Creates the file (emptied); false with a message when it cannot be written. Every line is
+// written at once; on the first failure one line on standard error says so, the session goes
+// on unrecorded, and the exit code tells of the loss.
 bool OpenKeyRecord(const std::string& path, std::string& error);
 void CloseKeyRecord();
 // Notes the seed a game has just taken.

@@ -92,12 +92,13 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
             return bad("a whole number from 1 to " + std::to_string(most));
         (name == "room-time" ? Settings.RoomTime : Settings.MaxRooms) = number;
     } else if (name == "keys" || name == "screenshot" || name == "record" ||
-               name == "record-keys") {
+               name == "record-keys" || name == "shot-folder") {
         if (!value || value->empty()) return needsValue("a file name");
-        std::string& target = name == "keys"         ? Settings.Keys
-                              : name == "screenshot" ? Settings.Screenshot
-                              : name == "record"     ? Settings.Record
-                                                     : Settings.RecordKeys;
+        std::string& target = name == "keys"          ? Settings.Keys
+                              : name == "screenshot"  ? Settings.Screenshot
+                              : name == "record"      ? Settings.Record
+                              : name == "shot-folder" ? Settings.ShotFolder
+                                                      : Settings.RecordKeys;
         target = *value;
     } else {
         return "unknown option '--" + std::string(name) + "'";
@@ -124,6 +125,7 @@ std::string OptionsHelp() {
            "  --record=FILE        write the game record\n"
            "  --record-keys=FILE   write what is typed and clicked as a key script that\n"
            "                       --keys replays to the same game\n"
+           "  --shot-folder=DIR    a key script's shot: pictures may also be written in DIR\n"
            "  --serve[=ADDR:PORT]  run the game server for playing together in browsers\n"
            "                       (default 127.0.0.1:8080)\n"
            "  --room-time=SECONDS  how long a server's room lives after the last player\n"

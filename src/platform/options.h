@@ -19,6 +19,7 @@ struct Options {
     std::string Screenshot;            // PNG written at the end
     std::string Record;                // game record file
     std::string RecordKeys;            // key recording file
+    std::string ShotFolder;            // a key script's shot: files may also go here
     std::optional<std::string> Serve;  // run the game server on ADDRESS:PORT ("" the default)
     int RoomTime = 600;                // seconds a server's room lives after the last one left
     int MaxRooms = 50;                 // rooms a server hosts at once

@@ -1,10 +1,20 @@
 #include "platform/png.h"
 
+#include <limits.h>
 #include <png.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
+
+#include "platform/datadir.h"
+#include "platform/files.h"
+#include "platform/options.h"
 
 namespace platform {
 
@@ -35,9 +45,16 @@ std::vector<png_color> PaletteOf(const Framebuffer& framebuffer) {
     return colours;
 }
 
+// The encoded file grows in memory; it is written as a whole once complete.
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+    bytes->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+
 // libpng reports errors by a long jump back here; nothing with a destructor is created between
 // setjmp and the calls that may jump.
-bool WriteRows(std::FILE* file, const Framebuffer& framebuffer,
+bool WriteRows(std::string& bytes, const Framebuffer& framebuffer,
                const std::vector<png_color>& colours, const std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
     if (!png) return false;
@@ -46,7 +63,7 @@ bool WriteRows(std::FILE* file, const Framebuffer& framebuffer,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.Width),
                  static_cast<png_uint_32>(framebuffer.Height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -105,12 +122,34 @@ bool ReadImage(std::FILE* file, ReadResult& result, std::vector<uint8_t>& pixels
     return true;
 }
 
+// The folder with every link and "..", or "" when it cannot be told.
+std::string Resolved(const std::string& folder) {
+    char path[PATH_MAX];
+    return realpath(folder.empty() ? "." : folder.c_str(), path) ? std::string(path) : "";
+}
+
+bool Inside(const std::string& folder, const std::string& root) {
+    if (root.empty()) return false;
+    if (root == "/" || folder == root) return true;
+    return folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+           folder[root.size()] == '/';
+}
+
+bool StartsAsPng(const std::string& path) {
+    static constexpr char Signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    std::ifstream file(path, std::ios::binary);
+    char head[8] = {};
+    return file.read(head, 8) && std::memcmp(head, Signature, 8) == 0;
+}
+
 }  // namespace
 
-bool SavePng(const Framebuffer& framebuffer, const std::string& path) {
+bool SavePng(const Framebuffer& framebuffer, const std::string& path, std::string& error) {
     const size_t size = static_cast<size_t>(framebuffer.Width) * framebuffer.Height;
-    if (framebuffer.Width <= 0 || framebuffer.Height <= 0 || framebuffer.Pixels.size() < size)
+    if (framebuffer.Width <= 0 || framebuffer.Height <= 0 || framebuffer.Pixels.size() < size) {
+        error = "there is no screen";
         return false;
+    }
     const std::vector<png_color> colours = PaletteOf(framebuffer);
     // Indices beyond the palette (a two-colour mode holds 0 and 1) are written lit.
     std::vector<uint8_t> pixels(framebuffer.Pixels.begin(), framebuffer.Pixels.begin() + size);
@@ -120,12 +159,12 @@ bool SavePng(const Framebuffer& framebuffer, const std::string& path) {
     std::vector<png_bytep> rows(static_cast<size_t>(framebuffer.Height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * framebuffer.Width;
 
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    const bool written = WriteRows(file.get(), framebuffer, colours, rows);
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) std::remove(path.c_str());
-    return written && closed;
+    std::string bytes;
+    if (!WriteRows(bytes, framebuffer, colours, rows)) {
+        error = "the picture cannot be encoded";
+        return false;
+    }
+    return WriteWholeFile(path, bytes, error);
 }
 
 bool LoadPng(const std::string& path, Framebuffer& framebuffer) {
@@ -144,6 +183,21 @@ bool LoadPng(const std::string& path, Framebuffer& framebuffer) {
     framebuffer.Pixels = std::move(pixels);
     MarkPresented(framebuffer);
     return true;
+}
+
+std::string ScriptShotRefusal(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string resolved = Resolved(folder);
+    if (resolved.empty()) return std::strerror(errno);
+    const bool allowed =
+        Inside(resolved, Resolved(StartedIn())) ||
+        (!Settings.ShotFolder.empty() && Inside(resolved, Resolved(UserPath(Settings.ShotFolder))));
+    if (!allowed) return "outside the folder the program was started in and --shot-folder";
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return "";
+    if (!S_ISREG(info.st_mode) || !StartsAsPng(path)) return "a file that is not a PNG picture";
+    return "";
 }
 
 }  // namespace platform

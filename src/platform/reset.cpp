@@ -40,6 +40,7 @@ void ResetMachine() {
     CloseKeyRecord();
     ResetConsole();
     LeaveDataDirectory();
+    WriteFailures = WriteFailureState{};
 }
 
 }  // namespace platform

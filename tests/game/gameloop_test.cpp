@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "platform/mouse.h"
+#include "platform/options.h"
 #include "platform/png.h"
 #include "screen/hints.h"
 #include "support/rules_oracle.h"
@@ -180,6 +181,7 @@ TEST_F(WholeGame, TheDemoShowsItsKeyHelpThroughout) {
     using platform::operator""_k;
     const std::string early = RecordPath + ".early.png", late = RecordPath + ".late.png";
     Start(5, 12);
+    platform::Settings.ShotFolder = std::filesystem::temp_directory_path();
     Keys("wait:20000 shot:" + early + " wait:200000 shot:" + late);
     PlayGame();
     CheckEnd(true);

@@ -106,6 +106,7 @@ TEST(HeadlessDeathTest, EndSignalsEndAtTheNextPollOrPause) {
 TEST(Headless, ShotTokenSavesTheScreenAtThatPoint) {
     const fs::path first = TempPath("first.png"), second = TempPath("second.png");
     StartVga();
+    platform::Settings.ShotFolder = fs::temp_directory_path();
     std::string error;
     ASSERT_TRUE(platform::headless::LoadKeyScript(
         "shot:" + first.string() + " Enter shot:" + second.string(), error));

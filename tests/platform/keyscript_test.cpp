@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/options.h"
 #include "platform/random.h"
 
 namespace {
@@ -353,6 +354,7 @@ TEST_F(Recording, LiveInputIsHandedOverAsTokensAndWritten) {
 }
 
 TEST_F(Recording, ScriptTokensAreWrittenWithTheWaitsThatReplayThem) {
+    platform::Settings.ShotFolder = ::testing::TempDir();
     Load("Esc wait:100 Enter shot:" + ::testing::TempDir() + "/shot.png buttons:2");
     EXPECT_EQ(platform::BiosReadKey().Char, 27);
     platform::Pause(1000);  // the wait counts from the poll that reaches it
@@ -368,7 +370,7 @@ TEST(KeyRecord, FileThatCannotBeWrittenIsRefused) {
         std::string error;
         EXPECT_FALSE(platform::OpenKeyRecord(path, error)) << path;
         EXPECT_EQ(error.rfind("cannot write the key recording '" + path + "': ", 0), 0u) << error;
-        EXPECT_EQ(platform::KeyRecord.File, nullptr);
+        EXPECT_FALSE(platform::IsOpen(platform::KeyRecord.File));
     }
 }
 

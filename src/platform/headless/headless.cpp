@@ -24,8 +24,7 @@ constexpr uint32_t DryScriptLimitMs = 10'000;
 void WriteScreenshot() {
     if (Headless.ScreenshotWritten || Settings.Screenshot.empty()) return;
     Headless.ScreenshotWritten = true;
-    if (!SavePng(Display, UserPath(Settings.Screenshot)))
-        std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
+    SaveScreenshot(Settings.Screenshot);
 }
 
 void EndDryScript() {

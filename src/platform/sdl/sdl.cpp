@@ -298,8 +298,7 @@ void SdlBackend::CloseAudio() {
 void SdlBackend::Shutdown() {
     if (!Settings.Screenshot.empty() && !screenshotWritten_) {
         screenshotWritten_ = true;
-        if (!SavePng(Display, UserPath(Settings.Screenshot)))
-            std::cerr << "rubavec: cannot write the screenshot '" << Settings.Screenshot << "'\n";
+        SaveScreenshot(Settings.Screenshot);
     }
     CloseAudio();
     CloseDisplay();

@@ -11,11 +11,16 @@ EM_JS(void, WebCapture, (const char* name), { Rubavec.capture(UTF8ToString(name)
 namespace platform {
 
 // The frame is drawn on the canvas first, so the copy shows the screen at this moment.
-bool SavePng(const Framebuffer& framebuffer, const std::string& path) {
+bool SavePng(const Framebuffer& framebuffer, const std::string& path, std::string&) {
     CurrentBackend().Present(framebuffer);
     DrawCanvas();
     WebCapture(path.c_str());
     return true;
+}
+
+// The page writes no file, so a script may name any.
+std::string ScriptShotRefusal(const std::string&) {
+    return "";
 }
 
 bool LoadPng(const std::string&, Framebuffer&) {

@@ -1,0 +1,68 @@
+// What the program writes, through the real binary: a write that fails is said and makes the
+// exit code non-zero, and nothing is removed in its place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Play;
+
+// A folder of its own for the files a test names outside the game's scratch folder.
+class Outputs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("rubavec_outputs_" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    // A device like /dev/full, where every write fails; only root can make one.
+    std::string FullDevice(const std::string& name) {
+        const fs::path path = Dir / name;
+        if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) return "";
+        return path.string();
+    }
+    fs::path Dir;
+};
+
+TEST_F(Outputs, WritesThatFailAreSaidAndEndTheRunWithCode5) {
+    const std::string record = FullDevice("record"), shot = FullDevice("shot");
+    if (record.empty()) GTEST_SKIP() << "only root can make a device node";
+    scenario::Game game;
+    game.Keys = "Esc \"o\" wait:20000 Esc";  // a demo game, stopped, then the menu
+    game.Options = {"--record=" + record, "--screenshot=" + shot};
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_EQ(run.Errors, "rubavec: cannot write the game record '" + record +
+                              "': No space left on device\n"
+                              "rubavec: cannot write the screenshot '" +
+                              shot + "': No space left on device\nkey script ended\n");
+    EXPECT_TRUE(fs::is_character_file(record));
+    EXPECT_TRUE(fs::is_character_file(shot));
+}
+
+// A shot: outside the folder or over a file that is no picture is refused, and the run tells.
+TEST_F(Outputs, ScriptShotsOutsideTheFolderOrOverOtherFilesAreRefused) {
+    scenario::Game game;
+    game.Keys = "Esc shot:" + (Dir / "outside.png").string() + " shot:keys.txt shot:menu.png";
+    const scenario::Run run = Play(game);
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_EQ(run.Errors, "rubavec: cannot write the screenshot '" +
+                              (Dir / "outside.png").string() +
+                              "': outside the folder the program was started in and "
+                              "--shot-folder\nrubavec: cannot write the screenshot 'keys.txt': a "
+                              "file that is not a PNG picture\nkey script ended\n");
+    EXPECT_FALSE(fs::exists(Dir / "outside.png"));
+    EXPECT_TRUE(fs::exists(run.Screenshot.parent_path() / "menu.png"));
+    EXPECT_EQ(scenario::ReadFile(run.Screenshot.parent_path() / "keys.txt"), game.Keys);
+}
+
+}  // namespace
