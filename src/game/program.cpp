@@ -104,7 +104,7 @@ void StartUp() {
         std::cout << "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !"_k
                   << "\r\n"
                   << std::flush;
-        platform::Halt(0);
+        platform::Halt(platform::MissingDataExitCode);
     }
     screen::FontSelector = 100;
     Game.GraphDriver = platform::Detect;

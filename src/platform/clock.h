@@ -41,5 +41,8 @@ void ResetPacing();
 constexpr int BreakExitCode = 255;
 // Exit code of a window whose display went away (the X server's connection was lost).
 constexpr int DisplayLostExitCode = 4;
+// Exit code of a run stopped by a data file that is missing or cannot be read: the program
+// cannot do what it was started for.
+constexpr int MissingDataExitCode = 1;
 
 }  // namespace platform

@@ -44,7 +44,7 @@ void LoadFont(std::string_view directory) {
     const uint16_t code = ReadFont(directory);
     if (code == 0) return;
     std::cout << "Chyba při nahrání fontu: "_k << IOErrorText(code) << "\n" << std::flush;
-    platform::Halt(0);
+    platform::Halt(platform::MissingDataExitCode);
 }
 
 void SetUpTextGrid() {

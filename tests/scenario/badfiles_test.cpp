@@ -403,8 +403,9 @@ void ExpectStopWithMessage(const std::vector<Unopenable>& cases) {
     for (size_t k = 0; k < jobs.size(); ++k) {
         const Job& job = jobs[k];
         EXPECT_EQ(job.Ending, "") << cases[k].Name;
-        EXPECT_EQ(job.ExitCode, 0) << Describe(job);
+        EXPECT_EQ(job.ExitCode, 1) << Describe(job);
         EXPECT_EQ(job.Output, cases[k].Message) << cases[k].Name;
+        EXPECT_EQ(job.Errors, "") << "a screenshot was asked for, but there was no screen";
         EXPECT_FALSE(fs::exists(job.Folder / "end.png"))
             << "graphics started for " << cases[k].Name;
     }

@@ -79,7 +79,7 @@ TEST_F(Installed, CurrentFolderComesFirstAndNeitherPlaceGivesTheMessage) {
         game.WithFont = c.FontHere;
         const scenario::Run run = scenario::Play(game);
         EXPECT_EQ(run.Output, c.Output) << c.Name;
-        EXPECT_EQ(run.ExitCode, c.Output.empty() ? 3 : 0) << c.Name;
+        EXPECT_EQ(run.ExitCode, c.Output.empty() ? 3 : 1) << c.Name;
         if (c.Output.empty()) {
             const bool contents =
                 scenario::CompareWithGolden(run.Screenshot, "scenario_help_contents").empty();

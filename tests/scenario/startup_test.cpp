@@ -15,8 +15,9 @@ TEST(StartUp, MissingHelpFileStopsBeforeGraphics) {
     scenario::Game game;
     game.WithHelpFile = false;
     const scenario::Run run = Play(game);
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Output, "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !\n");
+    EXPECT_EQ(run.Errors, "") << "there was no screen to write";
     EXPECT_FALSE(std::filesystem::exists(run.Screenshot)) << "graphics must not have started";
 }
 
@@ -34,8 +35,9 @@ TEST(StartUp, MissingFontFileIsReported) {
     scenario::Game game;
     game.WithFont = false;
     const scenario::Run run = Play(game);
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Output, "Chyba při nahrání fontu: Soubor nenalezen.\n");
+    EXPECT_EQ(run.Errors, "") << "there was no screen to write";
 }
 
 TEST(StartUp, FirstMenuOpensTheHelpContentsOnce) {

@@ -74,14 +74,14 @@ TEST_F(FontFile, EmptyDirectoryIsTheCurrentOne) {
     EXPECT_EQ(FontTable[1], 2);
 }
 
-// A missing font ends the program with exit code 0 and the Czech message, before graphics.
+// A missing font ends the program with exit code 1 and the Czech message, before graphics.
 TEST_F(FontFile, MissingFontEndsTheProgram) {
     EXPECT_EXIT(
         {
             std::cout.rdbuf(std::cerr.rdbuf());
             LoadFont(DosDirectory());
         },
-        ::testing::ExitedWithCode(0), "Chyba p.i nahr.n. fontu: Soubor nenalezen\\.");
+        ::testing::ExitedWithCode(1), "Chyba p.i nahr.n. fontu: Soubor nenalezen\\.");
 }
 
 TEST_F(FontFile, OnlyTheBitmapFontIsLoaded) {
