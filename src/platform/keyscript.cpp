@@ -421,6 +421,26 @@ void LiveKey(uint8_t ch, uint8_t scan) {
     Script.Live.push_back({token, Milliseconds()});
 }
 
+void LiveDrag(int32_t dx, int32_t dy) {
+    Script.DragX = std::clamp(Script.DragX + dx, -32767, 32767);
+    Script.DragY = std::clamp(Script.DragY + dy, -32767, 32767);
+}
+
+// The next step of a drag, once the mouse has no motion waiting to be read.
+void FeedDrag() {
+    constexpr int DragStep = 6;  // one more than the game's threshold: one cell a step
+    if ((Script.DragX == 0 && Script.DragY == 0) || Mouse.MickeysX != 0 || Mouse.MickeysY != 0)
+        return;
+    if (Script.AwaitMouseRead) return;
+    for (const LiveInput& input : Script.Live)
+        if (input.Token.Type == ScriptToken::Motion) return;
+    const int dx = std::clamp(Script.DragX, -DragStep, DragStep);
+    const int dy = std::clamp(Script.DragY, -DragStep, DragStep);
+    Script.DragX -= dx;
+    Script.DragY -= dy;
+    LiveMotion(dx, dy);
+}
+
 void LiveMotion(int32_t dx, int32_t dy) {
     if (!IsOpen(KeyRecord.File)) {
         AddMouseMotion(dx, dy);

@@ -44,6 +44,7 @@ struct KeyScriptState {
     uint64_t Due = 0;                // the next token is not delivered before this time
     bool AwaitMouseRead = false;     // mouse motion or buttons were given and not yet read
     std::deque<LiveInput> Live;      // a person's input, while keys are recorded
+    int32_t DragX = 0, DragY = 0;    // a touch screen's drag not yet given to the mouse
 };
 extern KeyScriptState Script;
 
@@ -72,6 +73,12 @@ void MouseStateRead();
 void LiveKey(uint8_t ch, uint8_t scan);
 void LiveMotion(int32_t dx, int32_t dy);
 void LiveButtons(uint16_t buttons);
+// A drag on a touch screen, in mickeys. It is given to the mouse a step at a time, each once
+// the program has read the last (FeedDrag, from a backend's Pump), as a real mouse's motion
+// arrives over its polls: the game makes one cursor move of each read over its threshold, so a
+// whole drag given at once would move the cursor one cell however long it was.
+void LiveDrag(int32_t dx, int32_t dy);
+void FeedDrag();
 
 // Key recording (--record-keys): every token handed to the program, from a script or from a
 // person, is written as a key script with the waits that replay it at the same emulated times,

@@ -81,6 +81,7 @@ bool ReadBody(Reader& in, Message& m) {
             return true;
         }
         case Type::Motion:
+        case Type::Drag:
             m.DX = static_cast<int16_t>(in.U16());
             m.DY = static_cast<int16_t>(in.U16());
             return true;
@@ -148,6 +149,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
             out.Bytes.insert(out.Bytes.end(), m.Code.begin(), m.Code.end());
             break;
         case Type::Motion:
+        case Type::Drag:
             out.U16(static_cast<uint16_t>(m.DX));
             out.U16(static_cast<uint16_t>(m.DY));
             break;
@@ -193,7 +195,7 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
 
 bool FromBrowser(Type type) {
     return type == Type::Hello || type == Type::Key || type == Type::Motion ||
-           type == Type::Buttons;
+           type == Type::Buttons || type == Type::Drag;
 }
 
 bool ReadFrames(FrameReader& reader, std::span<const uint8_t> bytes,

@@ -20,11 +20,12 @@ namespace platform::net {
 constexpr uint16_t ProtocolVersion = 1;
 
 enum class Type : uint8_t {
-    // From a browser (the last three go on to the room).
+    // From a browser (all but the Hello go on to the room).
     Hello = 0x01,    // Version
     Key = 0x02,      // Mods, Char, Code: a key press as the page reads it
     Motion = 0x03,   // DX, DY: mouse motion in mickeys
     Buttons = 0x04,  // Bits: the mouse's buttons from now on
+    Drag = 0x05,     // DX, DY: a touch screen's drag in mickeys, given to the mouse step by step
     // From the server to a room.
     Refresh = 0x08,  // send the whole screen again
     // From a room, passed on to its browsers.

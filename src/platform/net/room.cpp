@@ -126,6 +126,9 @@ void RoomBackend::Handle(const Message& message) {
         case Type::Buttons:
             LiveButtons(message.Bits);
             break;
+        case Type::Drag:
+            LiveDrag(message.DX, message.DY);
+            break;
         case Type::Refresh:
             SendScreen();
             break;
@@ -156,6 +159,7 @@ bool RoomBackend::Receive() {
 // Input comes in while the program sleeps; between sleeps the socket is read once a batch.
 void RoomBackend::Pump() {
     if (steady_clock::now() - lastRead_ >= PollBatch) Receive();
+    FeedDrag();
     PumpKeyScript(Milliseconds());
 }
 

@@ -39,13 +39,6 @@ RealTime RealMs(double ms) {
     return RealTime(static_cast<int64_t>(ms * 1000));
 }
 
-// A drag on the touch screen, in mickeys, not yet given to the mouse. It is given a step at a
-// time, each once the program has read the last, as a real mouse's motion arrives over its
-// polls: the game makes one cursor move of each read over its threshold, so a whole drag given
-// at once would move the cursor one cell however long it was.
-int DragX = 0, DragY = 0;
-constexpr int DragStep = 6;  // one more than the game's threshold: one cell a step
-
 // A page with nothing shown and no input for a second sleeps its polls a second at a time:
 // at four refreshes, the page idle at the main menu took 1.2% of a core in all of the
 // browser's processes, at a second 0.4%. Input ends the sleep at once.
@@ -171,19 +164,6 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
         Sleep(0, false);
 }
 
-// The next step of a drag, once the mouse has no motion waiting to be read.
-void FeedDrag() {
-    if ((DragX == 0 && DragY == 0) || Mouse.MickeysX != 0 || Mouse.MickeysY != 0) return;
-    if (Script.AwaitMouseRead) return;
-    for (const LiveInput& input : Script.Live)
-        if (input.Token.Type == ScriptToken::Motion) return;
-    const int dx = std::clamp(DragX, -DragStep, DragStep);
-    const int dy = std::clamp(DragY, -DragStep, DragStep);
-    DragX -= dx;
-    DragY -= dy;
-    LiveMotion(dx, dy);
-}
-
 void WebBackend::Pump() {
     FeedDrag();
     PumpKeyScript(Milliseconds());
@@ -253,8 +233,7 @@ EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
 // A drag on the touch screen: mickeys given to the mouse a step per read (see FeedDrag).
 EMSCRIPTEN_KEEPALIVE void rubavec_drag(int dx, int dy) {
     platform::LastInput = emscripten_get_now();
-    platform::DragX = std::clamp(platform::DragX + dx, -32767, 32767);
-    platform::DragY = std::clamp(platform::DragY + dy, -32767, 32767);
+    platform::LiveDrag(dx, dy);
 }
 
 // The canvas lost its pixels: the whole frame is drawn again at once.
