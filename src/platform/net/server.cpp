@@ -49,14 +49,15 @@ std::string ContentType(const std::string& name) {
     return "application/octet-stream";
 }
 
-bool ReadPageFiles(const std::string& folder, PageFiles& files) {
+// The plain files of the folder, named as below under (the page's icons are in icons/).
+bool ReadFolder(const std::string& folder, const std::string& under, PageFiles& files) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
     while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        const std::string path = folder + "/" + name;
+        const std::string name = under + entry->d_name;
+        const std::string path = folder + "/" + entry->d_name;
         struct stat info {};
-        if (name.starts_with(".") || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        if (entry->d_name[0] == '.' || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
             static_cast<size_t>(info.st_size) > MaxPageFile)
             continue;
         std::ifstream in(path, std::ios::binary);
@@ -65,7 +66,13 @@ bool ReadPageFiles(const std::string& folder, PageFiles& files) {
         files[name] = {ContentType(name), body.str()};
     }
     closedir(dir);
-    return files.count("index.html") && files.count("lobby.html");
+    return true;
+}
+
+bool ReadPageFiles(const std::string& folder, PageFiles& files) {
+    ReadFolder(folder + "/icons", "icons/", files);
+    return ReadFolder(folder, "", files) && files.count("index.html") && files.count("page.js") &&
+           files.count("room.js") && files.count("lobby.html");
 }
 
 // A short page of the server's own, for a request it cannot answer as asked.
@@ -191,8 +198,9 @@ http::response<http::string_body> Reply(const http::request<http::string_body>& 
     response.set(http::field::content_type, type);
     response.set(http::field::cache_control, "no-cache");
     response.set("X-Content-Type-Options", "nosniff");
-    // A room's address is its key: no page of it names it to another site.
-    response.set("Referrer-Policy", "no-referrer");
+    // A room's address is its key: no page of it names it to another site (and the server's
+    // own pages keep their Origin, which no-referrer would make "null").
+    response.set("Referrer-Policy", "same-origin");
     response.keep_alive(request.keep_alive());
     response.body() = std::move(body);
     response.prepare_payload();
@@ -253,6 +261,8 @@ http::response<http::string_body> Server::Respond(const http::request<http::stri
         name = "index.html";
     } else if (target.starts_with("/r/")) {
         name = target.substr(3);
+        // The page's source in a room is the room's connection, not the program.
+        if (name == "program.js") name = "room.js";
     } else {
         name = target.substr(1);
     }
