@@ -260,6 +260,7 @@ shuffle_seed="${RUBAVEC_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}"
 stage "Shuffled 3 times, RUBAVEC_SHUFFLE_SEED=$shuffle_seed" run_shuffled
 build_stage "Page build" build_web
 stage "Page in headless Chromium" tests/e2e/web_e2e.py build build-web
+stage "Game server's rooms in headless Chromium" tests/e2e/room_e2e.py build
 
 if [ "${RUBAVEC_CHECKS:-all}" != "quick" ]; then
     stage "Debian package" check_package
