@@ -124,7 +124,8 @@ def native(build, work, script):
     keys = os.path.join(work, "native.keys")
     with open(keys, "w", encoding="utf-8") as out:
         out.write(script.replace("shot:", "shot:" + folder))
-    subprocess.run([os.path.join(build, "rubavec"), "--headless", "--keys=" + keys, "--seed=3"],
+    subprocess.run([os.path.join(build, "rubavec"), "--headless", "--keys=" + keys, "--seed=3",
+                    "--shot-folder=" + work],
                    cwd=os.path.join(SOURCE, "data"), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=120, check=False)
     return folder
