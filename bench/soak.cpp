@@ -123,7 +123,6 @@ class SoakBackend final : public platform::Backend {
     bool OpenDisplay(const platform::Framebuffer&) override { return true; }
     void CloseDisplay() override {}
     void Present(const platform::Framebuffer&) override {}
-    uint32_t Ticks() override { return Now; }
     void Wait(uint32_t ms, platform::WaitKind kind) override {
         Now += ms;
         if (kind == platform::WaitKind::Pause && ms == ThrowPauseMs) {

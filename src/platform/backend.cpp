@@ -13,7 +13,6 @@ class StillBackend final : public Backend {
     bool OpenDisplay(const Framebuffer&) override { return Opens; }
     void CloseDisplay() override {}
     void Present(const Framebuffer&) override {}
-    uint32_t Ticks() override { return 0; }
     void Wait(uint32_t, WaitKind) override {}
     void Pump() override {}
     void Speaker(uint16_t) override {}

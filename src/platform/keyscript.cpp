@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/datadir.h"

@@ -58,27 +58,14 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptToken>& tokens, std
 // Parses a script and appends it to the queue; a script with an error queues nothing.
 bool QueueKeyScript(std::string_view text, std::string& error);
 bool QueueKeyScriptFile(const std::string& path, std::string& error);
-bool KeyScriptDry();
+// A backend feeds the script with PumpKeyScript and a person's input with LiveKey, LiveMotion
+// and LiveButtons (backend.h); a token is delivered only while the keyboard buffer is empty, so
+// the script waits for the program as a person would, and after mouse motion or buttons nothing
+// more comes until the program has read the mouse, so a click is never pressed and released
+// unseen.
 
-// Called by a backend's Pump at time now: delivers at most one due token, and only while the
-// keyboard buffer is empty, so the script waits for the program as a person would. After mouse
-// motion or buttons nothing more comes until the program has read the mouse's state, so a
-// click is never pressed and released unseen.
-void PumpKeyScript(uint64_t now);
 // Called by the mouse driver when the program reads the buttons.
 void MouseStateRead();
-
-// A person's key press, mouse motion or buttons, from a backend: handed to the program at once,
-// or, while keys are recorded, by the rules of a script's tokens and written down as one.
-void LiveKey(uint8_t ch, uint8_t scan);
-void LiveMotion(int32_t dx, int32_t dy);
-void LiveButtons(uint16_t buttons);
-// A drag on a touch screen, in mickeys. It is given to the mouse a step at a time, each once
-// the program has read the last (FeedDrag, from a backend's Pump), as a real mouse's motion
-// arrives over its polls: the game makes one cursor move of each read over its threshold, so a
-// whole drag given at once would move the cursor one cell however long it was.
-void LiveDrag(int32_t dx, int32_t dy);
-void FeedDrag();
 
 // Key recording (--record-keys): every token handed to the program, from a script or from a
 // person, is written as a key script with the waits that replay it at the same emulated times,

@@ -38,4 +38,12 @@ void BandColours(const Framebuffer& frame, const uint32_t (&colours)[256], const
 // Shown takes the whole frame, which is then one band: for a present that shows it all.
 Bands ShowWhole(const Framebuffer& frame, ShownFrame& shown);
 
+// The colour table of a frame of planes planes (1: two colours), for BandColours: every pixel
+// value's colour, the palette's or the mono colour, as pack makes a backend's pixel of it.
+template <typename Pack>
+void PixelColours(int planes, uint32_t (&colours)[256], Pack pack) {
+    for (int i = 0; i < 256; ++i)
+        colours[i] = pack(planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15]);
+}
+
 }  // namespace platform

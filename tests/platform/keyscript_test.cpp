@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"

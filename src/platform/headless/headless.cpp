@@ -46,7 +46,6 @@ class HeadlessBackend final : public Backend {
 
     void CloseDisplay() override { Headless.DisplayOpen = false; }
     void Present(const Framebuffer&) override { ++Headless.Presents; }
-    uint32_t Ticks() override { return Headless.Now; }
 
     // Time passes at once. Polling with nothing left in the script counts towards its end; a
     // timed pause shows that the program is still doing something by itself.

@@ -18,7 +18,6 @@ namespace platform::net {
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 uint8_t ColourValue(uint8_t pixel, int planes) {
@@ -38,10 +37,6 @@ class RoomBackend final : public Backend, private RealClock {
     }
     void CloseDisplay() override { open_ = false; }
     void Present(const Framebuffer& framebuffer) override;
-    uint32_t Ticks() override {
-        return static_cast<uint32_t>(
-            std::chrono::duration_cast<milliseconds>(steady_clock::now() - started_).count());
-    }
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
     // Tones carry the emulated time, so the browsers play them as long as the program asked.
@@ -67,7 +62,6 @@ class RoomBackend final : public Backend, private RealClock {
     void Handle(const Message& message);
 
     int socket_;
-    steady_clock::time_point started_ = steady_clock::now();
     Pacer pacer_;
     bool sounding_ = false;
     steady_clock::time_point lastRead_;

@@ -74,7 +74,7 @@ constexpr std::chrono::seconds AudioRelease{3};
 
 class SdlBackend final : public Backend, private RealClock {
   public:
-    SdlBackend() : started_(std::chrono::steady_clock::now()), pacer_(Now()) {
+    SdlBackend() : pacer_(Now()) {
         const char* present = std::getenv("RUBAVEC_PRESENT");
         useRenderer_ = present && std::strcmp(present, "renderer") == 0;
     }
@@ -85,7 +85,6 @@ class SdlBackend final : public Backend, private RealClock {
     bool OpenDisplay(const Framebuffer& framebuffer) override;
     void CloseDisplay() override;
     void Present(const Framebuffer& framebuffer) override;
-    uint32_t Ticks() override;
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
     void Speaker(uint16_t hz) override;
@@ -121,7 +120,6 @@ class SdlBackend final : public Backend, private RealClock {
     int64_t AudioSamples(std::chrono::steady_clock::time_point time) const;
     static void AudioCallback(void* self, Uint8* stream, int length);
 
-    std::chrono::steady_clock::time_point started_;
     Pacer pacer_;
     bool useRenderer_ = false;
     bool reportedNoDisplay_ = false;
@@ -161,12 +159,6 @@ class SdlBackend final : public Backend, private RealClock {
 
     Audio audio_;
 };
-
-uint32_t SdlBackend::Ticks() {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now() - started_).count());
-}
 
 // Starts SDL's video on a desktop the environment names: X11 or Wayland. SDL alone would fall
 // back to an invisible off-screen window when there is none, and the program would run blind.
@@ -308,10 +300,7 @@ void SdlBackend::Shutdown() {
 bool SdlBackend::SetColours(const SDL_PixelFormat* format) {
     const int planes = frame_ ? frame_->Planes : 4;
     if (coloursFormat_ == format->format && coloursPlanes_ == planes) return false;
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
-        colours_[i] = SDL_MapRGB(format, c.R, c.G, c.B);
-    }
+    PixelColours(planes, colours_, [format](Rgb c) { return SDL_MapRGB(format, c.R, c.G, c.B); });
     coloursFormat_ = format->format;
     coloursPlanes_ = planes;
     return true;

@@ -72,7 +72,6 @@ class WebBackend final : public Backend, private RealClock {
     void CloseDisplay() override {}
     void Present(const Framebuffer& framebuffer) override;
     void Draw();
-    uint32_t Ticks() override { return static_cast<uint32_t>(emscripten_get_now() - started_); }
     void Wait(uint32_t ms, WaitKind kind) override;
     void Pump() override;
     // Tones are timed by the emulated PC's clock, so they last what the program asked.
@@ -97,6 +96,8 @@ class WebBackend final : public Backend, private RealClock {
     bool scripted_;
     Pacer pacer_;
     bool sounding_ = false;
+    uint32_t colours_[256] = {};  // the canvas's RGBA of every pixel value
+    int coloursPlanes_ = -1;      // the frame's planes they are for
     std::vector<uint32_t> rgba_;
     ShownFrame shown_;  // the frame as the canvas last showed it
     // What the kernel changed since the canvas was last drawn, and in which frame.
@@ -128,15 +129,16 @@ void WebBackend::Draw() {
     const Bands bands = ChangedBands(framebuffer, shown_, unshown_);
     unshown_ = {};
     if (bands.Count == 0) return;
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = framebuffer.Planes == 1 ? (i ? MonoColour : Rgb{0, 0, 0}) : Palette[i & 15];
-        colours[i] =
-            0xFF000000u | static_cast<uint32_t>(c.B) << 16 | static_cast<uint32_t>(c.G) << 8 | c.R;
+    if (coloursPlanes_ != framebuffer.Planes) {
+        PixelColours(framebuffer.Planes, colours_, [](Rgb c) {
+            return 0xFF000000u | static_cast<uint32_t>(c.B) << 16 |
+                   static_cast<uint32_t>(c.G) << 8 | c.R;
+        });
+        coloursPlanes_ = framebuffer.Planes;
     }
     for (int b = 0; b < bands.Count; ++b) {
         const PixelRect& band = bands.Rects[b];
-        BandColours(framebuffer, colours, band, rgba_);
+        BandColours(framebuffer, colours_, band, rgba_);
         WebDrawRect(rgba_.data(), band.X1, band.Y1, band.X2 - band.X1 + 1, band.Y2 - band.Y1 + 1);
     }
     pacer_.Active(Now());
