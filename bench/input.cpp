@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "interaction/keys.h"
 #include "interaction/menus.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/keyscript.h"
 #include "screen/cells.h"
 #include "screen/font.h"
 #include "screen/markup.h"
@@ -26,6 +28,18 @@ void StartScreen() {
     screen::ResetScreenState();
     interaction::InitKeys();
 }
+
+// Parsing a key script of 100,000 texts, all on one line (range 1) or one to a line (0): the
+// two take about the same time when the parser looks at each character once.
+void ParseTexts(benchmark::State& state) {
+    const std::string text = state.range(0) ? "\"a\" " : "\"a\"\n";
+    std::string script;
+    for (int i = 0; i < 100'000; ++i) script += text;
+    std::vector<platform::ScriptToken> tokens;
+    std::string error;
+    for (auto _ : state) benchmark::DoNotOptimize(platform::ParseKeyScript(script, tokens, error));
+}
+BENCHMARK(ParseTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One poll of the mouse while nothing happens.
 void IdlePoll(benchmark::State& state) {

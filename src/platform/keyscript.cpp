@@ -1,10 +1,16 @@
 #include "platform/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "platform/backend.h"
@@ -13,6 +19,7 @@
 #include "platform/datadir.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/png.h"
 #include "platform/random.h"
@@ -119,8 +126,8 @@ struct Parser {
     std::string& Error;
 
     bool Fail(std::string_view what, std::string_view token) {
-        Error = "line " + std::to_string(Line) + ": " + std::string(what) + " '" +
-                std::string(token) + "'";
+        Error =
+            "line " + std::to_string(Line) + ": " + std::string(what) + " '" + Shown(token) + "'";
         return false;
     }
 
@@ -145,13 +152,13 @@ struct Parser {
                std::isspace(static_cast<unsigned char>(Text[Pos]));
     }
 
+    // The text ends at its closing quote, which must come before the line's end. Only as far as
+    // the first of the two is looked at, so many texts on one line take linear time.
     bool ParseText() {
         const size_t start = Pos++;
-        const size_t close = Text.find('"', Pos);
-        const size_t lineEnd = Text.find('\n', Pos);
-        if (close == std::string_view::npos ||
-            (lineEnd != std::string_view::npos && lineEnd < close))
-            return Fail("unterminated text", Text.substr(start, lineEnd - start));
+        const size_t close = Text.find_first_of("\"\n", Pos);
+        if (close == std::string_view::npos || Text[close] != '"')
+            return Fail("unterminated text", Text.substr(start, close - start));
         const std::string_view body = Text.substr(Pos, close - Pos);
         Pos = close + 1;
         if (!AtTokenEnd()) {
@@ -161,7 +168,12 @@ struct Parser {
         for (size_t i = 0; i < body.size();) {
             const size_t from = i;
             char32_t c = 0;
-            const int code = DecodeUtf8(body, i, c) ? codepage_detail::Encode(c) : -1;
+            if (!DecodeUtf8(body, i, c)) {
+                // The whole sequence is shown: an overlong C0 AF is no slash.
+                while (i < body.size() && i - from < 4 && (body[i] & 0xC0) == 0x80) ++i;
+                return Fail("malformed UTF-8", body.substr(from, i - from));
+            }
+            const int code = codepage_detail::Encode(c);
             if (code <= 0) return Fail("character without a code", body.substr(from, i - from));
             ScriptToken token;
             token.Line = Line;
@@ -325,24 +337,37 @@ bool QueueKeyScript(std::string_view text, std::string& error) {
     return true;
 }
 
-// A failed read counts, not only a failed open: a directory opens but cannot be read.
+// A failed read counts, not only a failed open: a directory opens but cannot be read. Only a
+// regular file of at most MaxKeyScriptBytes is read: a pipe would block the start, a device
+// such as /dev/zero never ends. The open does not wait for a pipe's writer.
 bool QueueKeyScriptFile(const std::string& path, std::string& error) {
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    bool read = file != nullptr;
-    if (file) {
-        char block[4096];
-        size_t count = 0;
-        while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-        read = std::ferror(file) == 0;
-        std::fclose(file);
+    const std::string name = "the key script '" + Shown(path) + "'";
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.Fd < 0 || fstat(file.Fd, &info) != 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
+        return false;
     }
-    if (!read) {
-        error = "cannot read the key script '" + path + "'";
+    if (!S_ISREG(info.st_mode)) {
+        error = "cannot read " + name + ": " +
+                (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return false;
+    }
+    std::string text;
+    char block[65536];
+    ssize_t count = 0;
+    while ((count = read(file.Fd, block, sizeof block)) > 0 && text.size() <= MaxKeyScriptBytes)
+        text.append(block, static_cast<size_t>(count));
+    if (count < 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (text.size() > MaxKeyScriptBytes) {
+        error = name + " is longer than 16 MB";
         return false;
     }
     if (QueueKeyScript(text, error)) return true;
-    error = path + ", " + error;
+    error = Shown(path) + ", " + error;
     return false;
 }
 

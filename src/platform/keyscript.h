@@ -57,6 +57,8 @@ void KeyForChar(uint8_t ch, uint8_t& outChar, uint8_t& scan);
 bool ParseKeyScript(std::string_view text, std::vector<ScriptToken>& tokens, std::string& error);
 // Parses a script and appends it to the queue; a script with an error queues nothing.
 bool QueueKeyScript(std::string_view text, std::string& error);
+// The longest key script file read: a session of a million tokens.
+constexpr size_t MaxKeyScriptBytes = 16 * 1024 * 1024;
 bool QueueKeyScriptFile(const std::string& path, std::string& error);
 // A backend feeds the script with PumpKeyScript and a person's input with LiveKey, LiveMotion
 // and LiveButtons (backend.h); a token is delivered only while the keyboard buffer is empty, so

@@ -1,7 +1,10 @@
 #include "platform/keyscript.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/backend.h"
@@ -15,6 +18,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::ScriptToken;
 
 std::vector<ScriptToken> Parse(std::string_view text) {
@@ -113,6 +117,12 @@ TEST(KeyScript, BadScriptsAreRefusedWithLineAndToken) {
         {"\"ab\"cd", "line 1: malformed token '\"ab\"cd'"},
         {"Enter\"x\"", "line 1: unknown token 'Enter\"x\"'"},
         {"\"€\"", "line 1: character without a code '€'"},
+        {"\"\xc0\xaf\"", "line 1: malformed UTF-8 '\\xc0\\xaf'"},  // an overlong slash
+        {"\"\xe0\x80\xaf\"", "line 1: malformed UTF-8 '\\xe0\\x80\\xaf'"},
+        {"\"\xed\xa0\x80\"", "line 1: malformed UTF-8 '\\xed\\xa0\\x80'"},  // a surrogate
+        {"\"a\xff\"", "line 1: malformed UTF-8 '\\xff'"},
+        {"\x1b]0;x\x07", "line 1: unknown token '\\x1b]0;x\\x07'"},
+        {"\"\x1b[2J", "line 1: unterminated text '\"\\x1b[2J'"},
         {"seed:", "line 1: bad seed (seed:0..4294967295) 'seed:'"},
         {"seed:-1", "line 1: bad seed (seed:0..4294967295) 'seed:-1'"},
         {"seed:4294967296", "line 1: bad seed (seed:0..4294967295) 'seed:4294967296'"},
@@ -173,15 +183,48 @@ TEST(KeyScript, BadScriptQueuesNothing) {
     EXPECT_EQ(platform::Script.Tokens.size(), 1u);
 }
 
+// A token of any length is named in the message cut short.
+TEST(KeyScript, LongTokenIsCutInTheMessage) {
+    std::vector<ScriptToken> tokens;
+    std::string error;
+    EXPECT_FALSE(platform::ParseKeyScript("Enter " + std::string(10'000'000, 'x'), tokens, error));
+    EXPECT_EQ(error, "line 1: unknown token '" + std::string(100, 'x') + "...'");
+}
+
+// Only a regular file of at most 16 MB is read: a pipe would block, /dev/zero never end.
 TEST(KeyScript, ScriptFileThatCannotBeReadIsRefused) {
     platform::headless::UseHeadless();
-    const std::string folder = ::testing::TempDir();
-    std::string error;
-    for (const std::string& path : {folder, folder + "/no such script.keys"}) {
-        EXPECT_FALSE(platform::QueueKeyScriptFile(path, error)) << path;
-        EXPECT_EQ(error, "cannot read the key script '" + path + "'");
+    const fs::path folder =
+        fs::temp_directory_path() / ("rubavec_scripts_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const auto sized = [&](const std::string& name, size_t bytes) {
+        std::ofstream(folder / name, std::ios::binary) << "Esc #" << std::string(bytes - 5, 'x');
+        return (folder / name).string();
+    };
+    struct Case {
+        std::string Path, Reason;
+    };
+    const Case cases[] = {
+        {folder.string(), ": Is a directory"},
+        {(folder / "no such script.keys").string(), ": No such file or directory"},
+        {(folder / "pipe").string(), ": not a regular file"},
+        {"/dev/zero", ": not a regular file"},
+        {sized("long.keys", platform::MaxKeyScriptBytes + 1), " is longer than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::QueueKeyScriptFile(c.Path, error)) << c.Path;
+        const std::string prefix = c.Reason.front() == ':' ? "cannot read " : "";
+        EXPECT_EQ(error, prefix + "the key script '" + c.Path + "'" + c.Reason);
     }
     EXPECT_TRUE(platform::Script.Tokens.empty());
+    std::string error;
+    EXPECT_TRUE(
+        platform::QueueKeyScriptFile(sized("full.keys", platform::MaxKeyScriptBytes), error))
+        << error;
+    EXPECT_EQ(platform::Script.Tokens.size(), 1u);
+    fs::remove_all(folder);
 }
 
 class Delivery : public ::testing::Test {
