@@ -8,6 +8,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/keyscript.h"
+#include "platform/messages.h"
 #include "platform/options.h"
 #include "platform/random.h"
 #include "platform/record.h"
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
 #ifdef RUBAVEC_HAVE_NET
     if (options.Serve) return platform::net::ServeFromOptions();
 #endif
+    // One file named for two of the files would be spoilt by one of them.
+    const std::string twice = platform::FileNamedTwice(options);
+    if (!twice.empty()) {
+        std::cerr << "rubavec: " << twice << "\n";
+        return 2;
+    }
     const platform::Adapter* adapter = platform::FindAdapter(options.Adapter);
     if (!adapter) {
         std::cerr << "rubavec: unknown adapter " << options.Adapter << "\n";
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.Screenshot.empty() && !platform::CanWriteLater(options.Screenshot, error)) {
-        std::cerr << "rubavec: cannot write the screenshot '" << options.Screenshot
+        std::cerr << "rubavec: cannot write the screenshot '" << platform::Shown(options.Screenshot)
                   << "': " << error << "\n";
         return 2;
     }

@@ -82,6 +82,10 @@ bool IsOpen(const OutputFile& file);
 // The whole of bytes as the file at path, by the steps above; false with the reason in error,
 // and the target is then as it was.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error);
+// Whether two names are one regular file (or would be, once made): the same file when both
+// exist, else the same name in the same folder with every link resolved. A pipe or a device
+// may be named twice: it is written in place, and /dev/null takes anything.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Files that could not be written in full during the run, each said on standard error where
 // it failed. The run's exit code reports them: see ExitCodeAfterWrites.

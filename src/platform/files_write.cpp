@@ -1,5 +1,7 @@
 // Files the program writes: made beside their target and renamed over it, every write checked.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,29 @@ bool CloseOutput(OutputFile& file) {
 
 bool IsOpen(const OutputFile& file) {
     return file.File.Fd >= 0;
+}
+
+namespace {
+
+// The folder resolved (every link and ".."), then the name; as given when the folder is not.
+std::string Canonical(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved)) return path;
+    return std::string(resolved) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    const bool bothExist = stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0;
+    if (bothExist)
+        return S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    return Canonical(a) == Canonical(b);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error) {

@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 
 #ifndef RUBAVEC_VERSION
@@ -43,10 +45,10 @@ int Refuse(const std::string& message) {
 // Applies one option; returns an error message, or an empty string when it was good.
 std::string Apply(std::string_view name, std::optional<std::string_view> value) {
     const auto needsValue = [&](std::string_view what) -> std::string {
-        return "option '--" + std::string(name) + "' needs " + std::string(what);
+        return "option '--" + Shown(name) + "' needs " + std::string(what);
     };
     const auto bad = [&](std::string_view what) {
-        return "bad value '" + std::string(*value) + "' for '--" + std::string(name) +
+        return "bad value '" + Shown(*value) + "' for '--" + Shown(name) +
                "': " + std::string(what);
     };
     if (name == "serve") {
@@ -57,7 +59,7 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
     const bool flag =
         name == "fullscreen" || name == "mute" || name == "headless" || name == "room";
     if (flag) {
-        if (value) return "option '--" + std::string(name) + "' takes no value";
+        if (value) return "option '--" + Shown(name) + "' takes no value";
         if (name == "fullscreen") Settings.Fullscreen = true;
         if (name == "mute") Settings.Mute = true;
         if (name == "headless") Settings.Headless = true;
@@ -101,12 +103,31 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
                                                       : Settings.RecordKeys;
         target = *value;
     } else {
-        return "unknown option '--" + std::string(name) + "'";
+        return "unknown option '--" + Shown(name) + "'";
     }
     return {};
 }
 
 }  // namespace
+
+std::string FileNamedTwice(const Options& options) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--keys", &options.Keys},
+        {"--record", &options.Record},
+        {"--record-keys", &options.RecordKeys},
+        {"--screenshot", &options.Screenshot},
+    };
+    for (size_t i = 0; i < std::size(files); ++i) {
+        for (size_t j = i + 1; j < std::size(files); ++j) {
+            const std::string& a = *files[i].second;
+            const std::string& b = *files[j].second;
+            if (a.empty() || b.empty() || !SameFile(a, b)) continue;
+            return std::string(files[i].first) + " and " + files[j].first + " name one file: '" +
+                   Shown(a) + "'" + (a == b ? "" : " and '" + Shown(b) + "'");
+        }
+    }
+    return "";
+}
 
 std::string OptionsHelp() {
     return "Usage: rubavec [OPTION]...\n"
@@ -154,8 +175,8 @@ std::optional<int> ParseOptions(int argc, char** argv) {
             return 0;
         }
         if (arg.size() <= 2 || arg.substr(0, 2) != "--") {
-            if (arg.starts_with("-")) return Refuse("unknown option '" + std::string(arg) + "'");
-            return Refuse("unexpected argument '" + std::string(arg) + "'");
+            if (arg.starts_with("-")) return Refuse("unknown option '" + Shown(arg) + "'");
+            return Refuse("unexpected argument '" + Shown(arg) + "'");
         }
         const std::string_view body = arg.substr(2);
         const size_t equals = body.find('=');

@@ -32,5 +32,8 @@ extern Options Settings;
 // or standard error (error) and returns the exit code to end with (0 or 2); otherwise nullopt.
 std::optional<int> ParseOptions(int argc, char** argv);
 std::string OptionsHelp();
+// When two of --keys, --record, --record-keys and --screenshot name one file, the message that
+// refuses them: the one written would spoil the other. "" when each has its own.
+std::string FileNamedTwice(const Options& options);
 
 }  // namespace platform

@@ -97,6 +97,14 @@ TEST(Options, BadOptionsAreRefusedWithExitCode2) {
         {"--seed=4294967296", "bad value '4294967296' for '--seed'"},
         {"--mute=yes", "option '--mute' takes no value"},
         {"--keys=", "option '--keys' needs a file name"},
+        // Nothing of an option reaches the terminal as a control, and a long one is cut.
+        {"--mono=\x1b]0;owned\x07", "bad value '\\x1b]0;owned\\x07' for '--mono'"},
+        {"--\x1b[2J", "unknown option '--\\x1b[2J'"},
+        {"\x9b"
+         "31m",
+         "unexpected argument '\\x9b31m'"},
+        {"--scale=" + std::string(1'000'000, '9'),
+         "bad value '" + std::string(100, '9') + "...' for '--scale'"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -63,6 +65,44 @@ TEST_F(Outputs, ScriptShotsOutsideTheFolderOrOverOtherFilesAreRefused) {
     EXPECT_FALSE(fs::exists(Dir / "outside.png"));
     EXPECT_TRUE(fs::exists(run.Screenshot.parent_path() / "menu.png"));
     EXPECT_EQ(scenario::ReadFile(run.Screenshot.parent_path() / "keys.txt"), game.Keys);
+}
+
+// One file named for two of the files is refused before anything is written; the harness
+// names keys.txt, record.txt and screen.png.
+TEST_F(Outputs, OneFileForTwoOfTheFilesIsRefused) {
+    std::ofstream(Dir / "real.txt") << "kept";
+    fs::create_symlink(Dir / "real.txt", Dir / "link.txt");
+    const std::string real = (Dir / "real.txt").string(), link = (Dir / "link.txt").string();
+    struct Case {
+        std::vector<std::string> Options;
+        std::string Error;  // "": the run goes on
+    };
+    const Case cases[] = {
+        {{"--record-keys=record.txt"}, "--record and --record-keys name one file: 'record.txt'"},
+        {{"--screenshot=./record.txt"},
+         "--record and --screenshot name one file: 'record.txt' and './record.txt'"},
+        {{"--record-keys=keys.txt"}, "--keys and --record-keys name one file: 'keys.txt'"},
+        {{"--record=" + real, "--screenshot=" + link},
+         "--record and --screenshot name one file: '" + real + "' and '" + link + "'"},
+        {{"--record=/dev/null", "--record-keys=/dev/null", "--screenshot=/dev/null"}, ""},
+    };
+    for (const Case& c : cases) {
+        scenario::Game game;
+        game.Keys = "Esc";
+        game.Options = c.Options;
+        const scenario::Run run = Play(game);
+        const fs::path folder = run.Screenshot.parent_path();
+        SCOPED_TRACE(c.Options.front());
+        if (c.Error.empty()) {
+            EXPECT_EQ(run.ExitCode, 3);
+            continue;
+        }
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Errors, "rubavec: " + c.Error + "\n");
+        EXPECT_EQ(scenario::ReadFile(folder / "keys.txt"), "Esc");
+        EXPECT_FALSE(fs::exists(folder / "record.txt"));
+        EXPECT_EQ(scenario::ReadFile(real), "kept");
+    }
 }
 
 }  // namespace
