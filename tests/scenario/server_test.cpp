@@ -118,7 +118,8 @@ TEST(Server, RefusalsNameTheirReason) {
     EXPECT_EQ(full->Why, Reason::RoomFull);
 
     // At its room limit the server says so on the page it answers with.
-    const HttpReply limit = Request(server.Port, "/new", "adapter=vga&sound=1");
+    const HttpReply limit =
+        Request(server.Port, "/new/BBBBBBBBBBBBBBBBBBBBBB", "adapter=vga&sound=1");
     EXPECT_EQ(limit.Status, 503);
     EXPECT_NE(limit.Body.find("Server už hostí tolik her, kolik smí."), std::string::npos);
 }
@@ -141,9 +142,18 @@ TEST(Server, PagesAndFilesOnlyFromThePage) {
         EXPECT_NE(reply.Body.find(c.Holds), std::string::npos) << c.Target;
     }
     // A room comes only with a known adapter, and only from the server's own page.
-    EXPECT_EQ(Request(server.Port, "/new", "adapter=cga&sound=1").Status, 400);
-    EXPECT_EQ(Request(server.Port, "/new", "adapter=../../bin/sh").Status, 400);
+    const std::string id = "/new/CCCCCCCCCCCCCCCCCCCCCC";
+    EXPECT_EQ(Request(server.Port, id, "adapter=cga&sound=1").Status, 400);
+    EXPECT_EQ(Request(server.Port, id, "adapter=../../bin/sh").Status, 400);
+    EXPECT_EQ(Request(server.Port, id, "adapter=vga", "http://elsewhere.example").Status, 403);
     EXPECT_EQ(Request(server.Port, "/new", "adapter=vga", "http://elsewhere.example").Status, 403);
+    EXPECT_EQ(Request(server.Port, "/new/short", "adapter=vga").Status, 405);
+    // The form's first step gives a fresh address each time; a room's address is taken once.
+    const HttpReply first = Request(server.Port, "/new", "adapter=vga");
+    EXPECT_EQ(first.Status, 307);
+    EXPECT_NE(first.Location, Request(server.Port, "/new", "adapter=vga").Location);
+    EXPECT_EQ(Request(server.Port, first.Location, "adapter=vga").Status, 303);
+    EXPECT_EQ(Request(server.Port, first.Location, "adapter=vga").Status, 409);
 }
 
 TEST(Server, HostileClientsLeaveTheRoomPlaying) {

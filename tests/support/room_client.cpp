@@ -86,7 +86,10 @@ HttpReply Request(int port, const std::string& target, const std::string& form,
 }
 
 std::string NewRoom(int port, const std::string& adapter) {
-    const HttpReply reply = Request(port, "/new", "adapter=" + adapter + "&sound=1");
+    const std::string form = "adapter=" + adapter + "&sound=1";
+    HttpReply reply = Request(port, "/new", form);
+    // The form goes again to the address the room is given, as a browser sends it.
+    if (reply.Status == 307) reply = Request(port, reply.Location, form);
     if (reply.Status != 303 || reply.Location.size() < 4) return "";
     return reply.Location.substr(3);
 }

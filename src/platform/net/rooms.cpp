@@ -82,7 +82,7 @@ bool IsRoomId(std::string_view text) {
     return true;
 }
 
-std::shared_ptr<Room> Rooms::Create(const std::string& adapter, bool sound) {
+std::shared_ptr<Room> Rooms::Create(const std::string& id, const std::string& adapter, bool sound) {
     if (Full()) return nullptr;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
@@ -93,7 +93,6 @@ std::shared_ptr<Room> Rooms::Create(const std::string& adapter, bool sound) {
         std::cerr << "rubavec: cannot start a room's process\n";
         return nullptr;
     }
-    std::string id = NewRoomId();
     auto room = std::make_shared<Room>(Context, *this, id, pid, pair[0]);
     rooms_[id] = room;
     room->Start();

@@ -145,7 +145,8 @@ class Server {
 
   private:
     void Accept();
-    http::response<http::string_body> NewRoom(const http::request<http::string_body>& request);
+    http::response<http::string_body> NewRoom(const http::request<http::string_body>& request,
+                                              const std::string& id);
 
     asio::ip::tcp::acceptor acceptor_;
     Rooms rooms_;
@@ -247,7 +248,9 @@ http::response<http::string_body> Server::Respond(const http::request<http::stri
     std::string_view target = View(request.target());
     target = target.substr(0, target.find('?'));
     if (request.method() == http::verb::post) {
-        if (target == "/new") return NewRoom(request);
+        if (target == "/new") return NewRoom(request, "");
+        if (target.starts_with("/new/") && IsRoomId(target.substr(5)))
+            return NewRoom(request, std::string(target.substr(5)));
         return Page(request, http::status::method_not_allowed, "Tento požadavek server nezná.");
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head)
@@ -278,9 +281,19 @@ bool SameOriginRequest(const http::request<http::string_body>& request) {
            SameOrigin(View(origin->value()), View(request[http::field::host]));
 }
 
-http::response<http::string_body> Server::NewRoom(const http::request<http::string_body>& request) {
+// A new room takes two steps: /new gives the room its address, to which the form is sent
+// again (a 307 keeps it a POST), and /new/ID starts the room. Behind a proxy that sends each
+// room's requests to one server by its address, the room is started where it will be played.
+http::response<http::string_body> Server::NewRoom(const http::request<http::string_body>& request,
+                                                  const std::string& id) {
     if (!SameOriginRequest(request))
-        return Page(request, http::status::forbidden, "Místnost lze založit jen z této stránky.");
+        return Page(request, http::status::forbidden, "Hru lze založit jen z této stránky.");
+    if (id.empty()) {
+        http::response<http::string_body> response =
+            Reply(request, http::status::temporary_redirect, "text/plain; charset=utf-8", "");
+        response.set(http::field::location, "/new/" + NewRoomId());
+        return response;
+    }
     const std::string adapter = FormField(request.body(), "adapter");
     const bool sound = FormField(request.body(), "sound") == "1";
     if (!RoomAdapter(adapter))
@@ -288,7 +301,9 @@ http::response<http::string_body> Server::NewRoom(const http::request<http::stri
     if (rooms_.Full())
         return Page(request, http::status::service_unavailable,
                     "Server už hostí tolik her, kolik smí. Zkuste to prosím později.");
-    const std::shared_ptr<Room> room = rooms_.Create(adapter, sound);
+    if (rooms_.Find(id))
+        return Page(request, http::status::conflict, "Hra s touto adresou už běží.");
+    const std::shared_ptr<Room> room = rooms_.Create(id, adapter, sound);
     if (!room)
         return Page(request, http::status::internal_server_error, "Hru se nepodařilo spustit.");
     http::response<http::string_body> response =

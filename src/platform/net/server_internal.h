@@ -122,9 +122,9 @@ class Rooms {
   public:
     Rooms(asio::io_context& context, const ServerSettings& settings)
         : Context(context), Settings(settings) {}
-    // A new room running the game on the adapter, with or without sound; null at the limit
-    // or when its process cannot be started.
-    std::shared_ptr<Room> Create(const std::string& adapter, bool sound);
+    // A new room of the address running the game on the adapter, with or without sound; null
+    // at the limit or when its process cannot be started.
+    std::shared_ptr<Room> Create(const std::string& id, const std::string& adapter, bool sound);
     std::shared_ptr<Room> Find(const std::string& id) const;
     void Remove(const std::string& id);
     bool Full() const { return static_cast<int>(rooms_.size()) >= Settings.MaxRooms; }
