@@ -17,10 +17,11 @@ install_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
     libboost-dev)
-# The plain build's tests and benchmarks, and the formatting check.
+# The plain build's tests and benchmarks, and the formatting check; nginx for the test of the
+# game server behind it (the test runs its own on the loopback).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-setup-linux
     libxext-dev xvfb xdotool x11-utils x11-apps desktop-file-utils appstream man-db
-    clang-format)
+    clang-format nginx)
 # The sanitizer and fuzzing builds: clang 16, its run-time libraries and the symbolizer that
 # names the lines of a sanitizer's report.
 SANITIZER_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
