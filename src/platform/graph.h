@@ -155,9 +155,6 @@ uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> bitmap);
 // Puts a saved image back with its top-left corner at (x, y); a malformed image draws nothing.
 void PutImage(int16_t x, int16_t y, std::span<const uint8_t> bitmap, int16_t mode);
-// Eight words spread over an image, folded into one (0 under eight bytes): images that differ
-// there are told apart without comparing them whole.
-uint64_t ImageSample(std::span<const uint8_t> image);
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour);
 uint16_t GetPixel(int16_t x, int16_t y);

@@ -10,20 +10,6 @@
 
 namespace platform::graph {
 
-// An image got lately, kept with the pixels it stands for (both in fixed blocks of the image
-// routines): putting the same bytes back in copy mode copies these rows instead of joining the
-// planes again, and getting the same rectangle over the same pixels copies the bytes instead
-// of splitting the planes again.
-struct SavedImage {
-    size_t Bytes = 0;       // of the image; 0: the slot is free
-    int Planes = 0;         // of the mode it was got in
-    int Left = 0, Top = 0;  // where it was got, absolute
-    uint64_t Used = 0;      // when it was last got or put back
-    uint64_t Sample = 0;    // a few of its words folded, to tell images apart before comparing
-};
-// Enough for the backgrounds of the squares a walking token crossed lately, beside the windows'.
-constexpr size_t SavedImages = 64;
-
 struct KernelState {
     const Adapter* Current = nullptr;  // adapter of the last successful InitGraph
     int16_t Detected = VGA;
@@ -34,8 +20,6 @@ struct KernelState {
     uint16_t LineStyle = SolidLn, LinePattern = 0xFFFF, Thickness = NormWidth;
     int16_t WriteMode = CopyPut;
     uint16_t FillPattern = SolidFill, FillColour = 15;
-    std::array<SavedImage, SavedImages> Saved;  // the images got lately; the least lately used goes
-    uint64_t SavedUses = 0;
 };
 extern KernelState Kernel;
 

@@ -1,9 +1,9 @@
 #include "screen/packing.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace screen {
 
@@ -99,15 +99,13 @@ void Decode(std::span<const uint8_t> block, uint8_t* image, size_t length) {
 
 }  // namespace
 
-bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
+bool PackImage(std::vector<uint8_t>& image) {
     const size_t size = image.size();
     if (size > 0xFFFF || size < HeaderBytes + MinSaving) return false;
 
     // Packing stops before the block would save fewer than MinSaving bytes, so the codes fit
-    // in one fixed block (an image is below 64 KB, single bytes go as words) and are copied
-    // out only when packing pays: nothing is taken from the heap for an image that stays
-    // unpacked.
-    static std::array<uint8_t, 0x10000 + 16> codes;
+    // in a block of the image's size (with room for a word, as single bytes go as words).
+    std::vector<uint8_t> codes(size + 16);
     const size_t giveUp = size - (MinSaving - 1);  // the packed length that no longer pays
     codes[0] = static_cast<uint8_t>(size & 0xFF);
     codes[1] = static_cast<uint8_t>(size >> 8);
@@ -129,23 +127,9 @@ bool PackImage(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
         }
         if (written >= giveUp) return false;
     }
-    packed.assign(codes.data(), codes.data() + written);
+    codes.resize(written);
+    image = std::move(codes);
     return true;
-}
-
-bool PackImage(std::vector<uint8_t>& image) {
-    std::vector<uint8_t> packed;
-    if (!PackImage(image, packed)) return false;
-    image = std::move(packed);
-    return true;
-}
-
-std::span<const uint8_t> UnpackImage(std::span<const uint8_t> block,
-                                     std::span<uint8_t, UnpackRoom> work) {
-    if (block.size() < HeaderBytes) return {};
-    const size_t length = block[0] | (block[1] << 8);
-    Decode(block, work.data(), length);
-    return work.first(length);
 }
 
 std::vector<uint8_t> UnpackImage(std::span<const uint8_t> block) {

@@ -28,54 +28,6 @@ void SetWindowArea(const WindowRecord& w) {
         SetTextWindow(w.Left, w.Top, w.Right, w.Bottom);
 }
 
-// Work blocks for the images of the bands, of fixed size so that opening and closing windows
-// takes nothing from the heap but the packed blocks: a band is got into one and packed from
-// it, and unpacked into the other when the window closes. Until the next band is got, the
-// first still holds the last band of BandWindow, which thus needs no unpacking if that window
-// closes first.
-std::array<uint8_t, 0x10000> SavedBand;
-size_t SavedBandSize = 0;
-std::array<uint8_t, UnpackRoom> RestoredBand;
-const WindowRecord* BandWindow = nullptr;
-
-// The last bands packed, of images up to MaxPackedBand bytes, with the images they came from
-// (in fixed blocks too): a window opened again over the same screen (the die's, at a player's
-// corner) takes a copy of the packed block of an equal image instead of packing it again.
-constexpr size_t MaxPackedBand = 8192;
-struct PackedBand {
-    size_t ImageSize = 0, PackedSize = 0;  // 0: none kept
-    uint64_t Sample = 0;                   // ImageSample of its image
-    std::array<uint8_t, MaxPackedBand> Image, Packed;
-};
-std::array<PackedBand, 8> PackedBands;
-size_t NextPackedBand = 0;
-
-// PackImage of a band, from the last bands packed when one of them had the same image (the
-// bands of the die's window at the four corners differ in their samples).
-bool PackBand(std::span<const uint8_t> image, std::vector<uint8_t>& packed) {
-    const uint64_t sample = platform::ImageSample(image);
-    for (size_t k = 1; k <= PackedBands.size(); ++k) {
-        const size_t at = (NextPackedBand + PackedBands.size() - k) % PackedBands.size();
-        const PackedBand& band = PackedBands[at];
-        if (band.ImageSize == image.size() && band.Sample == sample &&
-            std::memcmp(band.Image.data(), image.data(), image.size()) == 0) {
-            packed.assign(band.Packed.data(), band.Packed.data() + band.PackedSize);
-            return true;
-        }
-    }
-    if (!PackImage(image, packed)) return false;
-    if (image.size() <= MaxPackedBand) {
-        PackedBand& band = PackedBands[NextPackedBand];
-        NextPackedBand = (NextPackedBand + 1) % PackedBands.size();
-        band.ImageSize = image.size();
-        band.PackedSize = packed.size();
-        band.Sample = sample;
-        std::memcpy(band.Image.data(), image.data(), image.size());
-        std::memcpy(band.Packed.data(), packed.data(), packed.size());
-    }
-    return true;
-}
-
 // Saves the screen under the new top window in bands of whole text rows, each band's image
 // below 64 KB and packed when that pays. A rectangle given reversed saves (and later
 // restores) the cells between its corners.
@@ -95,13 +47,11 @@ void SaveBackground(WindowRecord& w) {
         if (size == 0) break;  // not even one row fits an image
         BackgroundPiece piece;
         piece.FirstRow = start;
-        SavedBandSize = size;
-        const std::span<uint8_t> band(SavedBand.data(), size);
-        platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end), band);
-        piece.Packed = PackBand(band, piece.Image);
-        if (!piece.Packed) piece.Image.assign(band.begin(), band.end());
+        piece.Image.resize(size);
+        platform::GetImage(CellLeft(left), CellTop(start), CellRight(right), CellBottom(end),
+                           piece.Image);
+        piece.Packed = PackImage(piece.Image);
         w.Pieces.push_back(std::move(piece));
-        BandWindow = &w;
         if (end == bottom) break;
         start = static_cast<uint8_t>(end + 1);
     }
@@ -111,14 +61,11 @@ void RestoreBackground(const WindowRecord& w) {
     for (const BackgroundPiece& piece : w.Pieces) {
         const int16_t x = CellLeft(std::min(w.Left, w.Right));
         const int16_t y = CellTop(piece.FirstRow);
-        if (!piece.Packed)
-            platform::PutImage(x, y, piece.Image, platform::CopyPut);
-        else if (&w == BandWindow && &piece == &w.Pieces.back())
-            platform::PutImage(x, y, std::span(SavedBand.data(), SavedBandSize), platform::CopyPut);
+        if (piece.Packed)
+            platform::PutImage(x, y, UnpackImage(piece.Image), platform::CopyPut);
         else
-            platform::PutImage(x, y, UnpackImage(piece.Image, RestoredBand), platform::CopyPut);
+            platform::PutImage(x, y, piece.Image, platform::CopyPut);
     }
-    if (&w == BandWindow) BandWindow = nullptr;
 }
 
 }  // namespace
@@ -137,9 +84,6 @@ void ReleaseWindows() {
     // Unlinked one by one so that a deep stack does not recurse on release.
     while (Windows.WindowStack) Windows.WindowStack = std::move(Windows.WindowStack->Below);
     Windows = WindowState{};
-    BandWindow = nullptr;
-    for (PackedBand& band : PackedBands) band.ImageSize = 0;
-    NextPackedBand = 0;
 }
 
 void ResetScreenState() {

@@ -617,6 +617,40 @@ TEST_F(Graph, ImageBytesFollowThePixels) {
     }
 }
 
+// Images of one corner in other widths, each got from the pixels as they are, and put back: over
+// the pixels it was got from an image changes nothing and the frame stays clean; over a changed
+// pixel it changes that one back and the frame is dirty, also on the screen's last row and at
+// its right edge, where an image may also lie wholly off the screen.
+TEST_F(Graph, ImagesPutBackChangeOnlyWhatDiffers) {
+    struct Case {
+        int16_t X1, Y1, X2, Y2;
+        int ChangedX, ChangedY;  // the pixel changed before the image is put back
+    };
+    for (const Case& c : {Case{10, 10, 29, 19, 11, 12}, Case{10, 10, 44, 19, 44, 19},
+                          Case{10, 10, 13, 19, 13, 10}, Case{600, 470, 639, 479, 620, 479},
+                          Case{633, 479, 651, 479, 639, 479}, Case{650, 479, 670, 479, -1, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.X1 << "," << c.Y1 << " to " << c.X2 << "," << c.Y2);
+        Noise();
+        std::vector<uint8_t> image(ImageSize(c.X1, c.Y1, c.X2, c.Y2));
+        GetImage(c.X1, c.Y1, c.X2, c.Y2, image);
+        ASSERT_EQ(image, PlainImage(c.X1, c.Y1, c.X2, c.Y2));
+        const std::vector<uint8_t> screen = Display.Pixels;
+        MarkPresented(Display);
+        PutImage(c.X1, c.Y1, image, CopyPut);
+        EXPECT_EQ(Display.Pixels, screen);
+        EXPECT_FALSE(Display.Dirty);
+        if (c.ChangedX < 0) continue;
+        PutPixel(static_cast<int16_t>(c.ChangedX), static_cast<int16_t>(c.ChangedY),
+                 static_cast<uint16_t>(At(c.ChangedX, c.ChangedY) ^ 5));
+        MarkPresented(Display);
+        PutImage(c.X1, c.Y1, image, CopyPut);
+        EXPECT_EQ(Display.Pixels, screen);
+        const PixelRect area = ChangedArea(Display);
+        EXPECT_TRUE(Display.Dirty && area.X1 <= c.ChangedX && c.ChangedX <= area.X2 &&
+                    area.Y1 <= c.ChangedY && c.ChangedY <= area.Y2);
+    }
+}
+
 TEST_F(Graph, PlainAreasSaveAsPlainPlanes) {
     SetFillStyle(SolidFill, 7);
     Bar(0, 0, 639, 1);

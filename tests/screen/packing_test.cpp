@@ -78,11 +78,6 @@ TEST(Packing, MalformedBlocksStayInBounds) {
               (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(UnpackImage(std::vector<uint8_t>{4, 0, 1, 27, 2}),
               (std::vector<uint8_t>{1, 0, 0, 0}));
-    // A work block left over from a longer image: what the codes do not reach is zero.
-    std::vector<uint8_t> work(screen::UnpackRoom, 0xA5);
-    const std::span<const uint8_t> image = UnpackImage(
-        std::vector<uint8_t>{4, 0, 1, 27, 2}, std::span<uint8_t, screen::UnpackRoom>(work));
-    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.end()), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 }  // namespace
