@@ -37,12 +37,8 @@ constexpr auto FacePlaces = [] {
 
 }  // namespace
 
-DieState Die;
-
 void ShowDieFace(uint8_t face) {
-    screen::PreparedCells& cells = Die.Faces[face];
-    if (cells.Places.empty()) cells.Places = FacePlaces[face];
-    screen::WriteCells(cells);
+    screen::WriteCells(FacePlaces[face]);
 }
 
 static uint8_t Throw() {

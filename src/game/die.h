@@ -1,10 +1,7 @@
 // The die: a small window at the player's corner showing changing faces until it stops.
 #pragma once
 
-#include <array>
 #include <cstdint>
-
-#include "screen/textdriver.h"
 
 namespace game {
 
@@ -28,11 +25,5 @@ constexpr uint16_t ComputerRollFaces = 30;  // faces a computer's roll shows bef
 uint8_t RollDie(int16_t column, int16_t row, bool automatic);
 // Writes the face's nine places into the current window.
 void ShowDieFace(uint8_t face);
-
-// Each face's places, made ready at its first write.
-struct DieState {
-    std::array<screen::PreparedCells, 7> Faces{};
-};
-extern DieState Die;
 
 }  // namespace game

@@ -24,7 +24,6 @@ namespace game {
 // module of the emulated PC adds it to ResetMachine).
 void ResetAll() {
     Game = GameState{};
-    Die = DieState{};
     Program = ProgramState{};
     PointBuffer = std::vector<platform::PointType>();  // released, not only emptied
 

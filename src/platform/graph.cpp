@@ -3,10 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <climits>
-#include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -220,9 +216,10 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
 
 namespace {
 
-// The bitmap's rows inside the clip rectangle, eight pixels at a time where all eight are
-// inside; opaque rows also put the clear bits in background. The display counts as drawn
-// exactly when the bar and the glyph drawn one after the other would change a pixel.
+// The bitmap's rows inside the clip rectangle, each row's pixels as one word; opaque rows also
+// put the clear bits in background. The frame counts as drawn exactly when a bar of the
+// background and the glyph drawn over it one after the other would change a pixel, as the
+// text driver draws a cell.
 void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t value,
                 uint8_t background, bool opaque) {
     const graph::Rect clip = graph::ClipRect();
@@ -231,306 +228,37 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     const int r1 = std::min(static_cast<int>(rows.size()) - 1, clip.Y2 - top);
     const int c0 = std::max(0, clip.X1 - left), c1 = std::min(7, clip.X2 - left);
     if (r0 > r1 || c0 > c1) return;
-    const bool whole = c0 == 0 && c1 == 7;
+    const auto count = static_cast<size_t>(c1 - c0 + 1);
+    const uint64_t columns = (~uint64_t{0} << (8 * c0)) & (~uint64_t{0} >> (8 * (7 - c1)));
+    const uint64_t back = graph::LowBits * background, lit = graph::LowBits * (value ^ background);
     uint64_t differ = 0;
-    if (whole && opaque) {
-        const uint64_t back = graph::LowBits * background;
-        const uint64_t lit = static_cast<uint64_t>(value ^ background);
-        uint8_t anyBits = 0;
-        const size_t width = static_cast<size_t>(Display.Width);
-        const uint8_t* in = rows.data();
-        uint8_t* out = &graph::PixelAt(left, top + r0);
-        for (int r = r0; r <= r1; ++r, out += width) {
-            const uint8_t bits = in[r];
-            differ |= graph::Load8(out) ^ back;
-            anyBits |= bits;
-            graph::Store8(out, back ^ graph::SpreadTable[bits] * lit);
-        }
-        if (anyBits != 0) differ |= lit;
-        if (differ != 0) graph::MarkChanged(left, top + r0, left + 7, top + r1);
-        return;
-    }
     for (int r = r0; r <= r1; ++r) {
-        uint8_t* row = &graph::PixelAt(0, top + r);
-        const uint8_t bits = rows[static_cast<size_t>(r)];
-        if (whole) {
-            const uint64_t old = graph::Load8(row + left);
-            const uint64_t mask = graph::SpreadTable[bits] * 0xFF;
-            const uint64_t pixels = (old & ~mask) | graph::SpreadBits(bits, value, 0);
-            differ |= old ^ pixels;
-            graph::Store8(row + left, pixels);
-            continue;
+        // The row's eight pixels gathered into a word, those outside the clip rectangle 0.
+        uint8_t* out = &graph::PixelAt(left + c0, top + r);
+        uint8_t pixels[8] = {};
+        std::memcpy(pixels + c0, out, count);
+        const uint64_t old = graph::Load8(pixels);
+        const uint64_t set = graph::SpreadTable[rows[static_cast<size_t>(r)]] * 0xFF;
+        uint64_t drawn = 0;
+        if (opaque) {
+            drawn = back ^ (set & lit);
+            differ |= ((old ^ back) | (set & lit)) & columns;
+        } else {
+            drawn = (old & ~set) | (set & graph::LowBits * value);
+            differ |= (old ^ drawn) & columns;
         }
-        for (int c = c0; c <= c1; ++c) {
-            const bool set = (bits >> (7 - c)) & 1;
-            if (!set && !opaque) continue;
-            if (opaque) differ |= row[left + c] ^ background;
-            const uint8_t pixel = set ? value : background;
-            differ |= opaque ? (pixel ^ background) : (row[left + c] ^ pixel);
-            row[left + c] = pixel;
-        }
+        graph::Store8(pixels, drawn);
+        std::memcpy(out, pixels + c0, count);
     }
     if (differ != 0) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
-}
-
-// The pixel words of the last text cell drawn with ink, for the next with the same glyph rows
-// and colours: a run of text repeats a few glyphs, and the die a single one.
-struct InkCell {
-    uint64_t Head = 0, Tail = 0;  // the glyph's first eight rows and its last eight
-    uint64_t Back = 0, Lit = 0;   // never both 0 for a cell with ink
-    std::array<uint64_t, BitCellRows> Words{};
-};
-InkCell LastInk;
-
-// Whether a cell shows its glyph in a colour of its own.
-bool ShowsInk(uint64_t head, uint64_t tail, uint64_t lit) {
-    return lit != 0 && (head | tail) != 0;
-}
-
-// An opaque text cell wholly inside the clip rectangle, out at its top-left pixel: the glyph's
-// rows (head and tail its first and last eight) where it shows in a colour of its own, lit being
-// its pixel value exclusive-or the background's.
-void PutInkCell(uint8_t* out, const uint8_t* rows, uint64_t head, uint64_t tail, uint64_t back,
-                uint64_t lit) {
-    constexpr size_t Height = BitCellRows;
-    const size_t width = static_cast<size_t>(Display.Width);
-    InkCell& ink = LastInk;
-    if (ink.Head != head || ink.Tail != tail || ink.Back != back || ink.Lit != lit) {
-        ink.Head = head, ink.Tail = tail, ink.Back = back, ink.Lit = lit;
-        for (size_t r = 0; r < Height; ++r) ink.Words[r] = back ^ graph::SpreadTable[rows[r]] * lit;
-    }
-#pragma GCC unroll 16
-    for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, ink.Words[r]);
-}
-
-// The same cell where it shows no ink: all background.
-void PutBackCell(uint8_t* out, uint64_t back) {
-    constexpr size_t Height = BitCellRows;
-    const size_t width = static_cast<size_t>(Display.Width);
-#pragma GCC unroll 16
-    for (size_t r = 0; r < Height; ++r) graph::Store8(out + r * width, back);
-}
-
-// Puts the cell as PutInkCell or PutBackCell does. Returns whether the bar and the glyph drawn
-// one after the other would change a pixel: always when the glyph shows in a colour of its own,
-// otherwise only when a pixel was not background (only then are old pixels read).
-bool PutWholeCell(uint8_t* out, const uint8_t* rows, uint64_t head, uint64_t tail, uint64_t back,
-                  uint64_t lit) {
-    constexpr size_t Height = BitCellRows;
-    static_assert(Height >= 8 && Height <= 16);
-    const size_t width = static_cast<size_t>(Display.Width);
-    if (ShowsInk(head, tail, lit)) {
-        PutInkCell(out, rows, head, tail, back, lit);
-        return true;
-    }
-    // Bottom up, so that the compiler does not work out every row's address for both loops
-    // ahead of the test above.
-    uint64_t differ = 0;
-    out += Height * width;
-#pragma GCC unroll 16
-    for (size_t r = 0; r < Height; ++r) {
-        out -= width;
-        differ |= graph::Load8(out) ^ back;
-        graph::Store8(out, back);
-    }
-    return differ != 0;
-}
-
-// The text cells of the last PutBitCells, kept when all were wholly inside the clip rectangle
-// and no two of them overlap. While no pixel has changed since (graph::Marks), a cell put again
-// in its place with the same glyph rows, colours and clipping would write only the pixels it
-// finds there, so it is left as it is: the die's faces redraw nine cells, most as they were.
-constexpr size_t MaxDrawnCells = 16;
-struct DrawnCell {
-    int16_t X = 0, Y = 0;         // viewport-relative, as given
-    uint64_t Head = 0, Tail = 0;  // the glyph's first eight rows and its last eight
-};
-struct DrawnCells {
-    size_t Count = 0;    // 0: none kept
-    uint64_t Marks = 0;  // graph::Marks just after the call
-    uint64_t Back = 0, Lit = 0;
-    uint32_t Inked = 0;  // the cells that show ink, bit k for cell k
-    std::array<DrawnCell, MaxDrawnCells> Cells;
-    // The absolute rectangles of sets of the kept cells (bit k for cell k) lately marked
-    // changed, by a hash of the set: the die's faces mark a few sets again and again. They
-    // hold while the cells stay in their places in the same viewport.
-    struct SetRect {
-        uint32_t Set = 0;  // 0: none
-        graph::Rect Rect;
-    };
-    std::array<SetRect, 64> Rects;
-    // The viewport and screen size of the last call, with the rectangle of the viewport-relative
-    // corners of cells wholly inside the clip rectangle they give.
-    ViewPortType View;
-    int Width = -1, Height = -1;
-    graph::Rect Whole;
-};
-DrawnCells LastDrawn;
-
-uint64_t HeadRows(const uint8_t* rows) {
-    return graph::Load8(rows);
-}
-uint64_t TailRows(const uint8_t* rows) {
-    return graph::Load8(rows + BitCellRows - 8);
-}
-
-// Whether no two of the cells overlap.
-bool Apart(std::span<const BitCell> cells) {
-    for (size_t i = 0; i < cells.size(); ++i) {
-        for (size_t j = i + 1; j < cells.size(); ++j) {
-            if (std::abs(cells[i].X - cells[j].X) < 8 &&
-                std::abs(cells[i].Y - cells[j].Y) < static_cast<int>(BitCellRows))
-                return false;
-        }
-    }
-    return true;
-}
-
-// Whether the viewport and the screen are as the last call found them; when not, works out
-// where whole cells lie again.
-bool SameClip(DrawnCells& drawn) {
-    const ViewPortType& v = Kernel.View;
-    const ViewPortType& kept = drawn.View;
-    if (v.X1 == kept.X1 && v.Y1 == kept.Y1 && v.X2 == kept.X2 && v.Y2 == kept.Y2 &&
-        v.Clip == kept.Clip && Display.Width == drawn.Width && Display.Height == drawn.Height)
-        return true;
-    drawn.View = v;
-    drawn.Width = Display.Width;
-    drawn.Height = Display.Height;
-    const graph::Rect clip = graph::ClipRect();
-    drawn.Whole = {clip.X1 - v.X1, clip.Y1 - v.Y1, clip.X2 - 7 - v.X1,
-                   clip.Y2 - (static_cast<int>(BitCellRows) - 1) - v.Y1};
-    return false;
-}
-
-// A cell's corner, both coordinates in one word, to compare places at once.
-template <typename Cell>
-uint32_t Place(const Cell& cell) {
-    static_assert(offsetof(Cell, X) == 0 && offsetof(Cell, Y) == 2);
-    uint32_t place;
-    std::memcpy(&place, &cell, 4);
-    return place;
-}
-
-// The cells beside the kept ones of their numbers, bit k for cell k: whether each stands in its
-// kept cell's place, and which differ from their kept cells' glyph rows.
-struct CellChanges {
-    bool InPlaces = false;
-    uint32_t Differ = 0;
-};
-CellChanges CompareCells(std::span<const BitCell> cells, const DrawnCells& drawn) {
-    if (drawn.Count != cells.size()) return {};
-    uint32_t misplaced = 0, differ = 0;
-    for (size_t k = 0; k < cells.size(); ++k) {
-        const BitCell& cell = cells[k];
-        const DrawnCell& kept = drawn.Cells[k];
-        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
-        misplaced |= Place(cell) ^ Place(kept);
-        differ |= uint32_t{((head ^ kept.Head) | (tail ^ kept.Tail)) != 0} << k;
-    }
-    return {misplaced == 0, differ};
-}
-
-// The absolute rectangle that holds the cells whose bits are set in which (bit k for cell k).
-graph::Rect CellsRect(std::span<const BitCell> cells, uint32_t which) {
-    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
-    for (; which != 0; which &= which - 1) {
-        const BitCell& cell = cells[static_cast<size_t>(std::countr_zero(which))];
-        x1 = std::min(x1, int{cell.X}), y1 = std::min(y1, int{cell.Y});
-        x2 = std::max(x2, int{cell.X}), y2 = std::max(y2, int{cell.Y});
-    }
-    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
-    return {viewX + x1, viewY + y1, viewX + x2 + 7, viewY + y2 + static_cast<int>(BitCellRows) - 1};
-}
-
-// The same for a set of the kept cells, from the rectangles kept.
-graph::Rect KeptCellsRect(std::span<const BitCell> cells, uint32_t which) {
-    static_assert(std::tuple_size_v<decltype(DrawnCells::Rects)> == 64);
-    // The top six bits of the set times the golden ratio's share of 2^32 pick the entry.
-    DrawnCells::SetRect& entry = LastDrawn.Rects[(which * 0x9E3779B1u) >> 26];
-    if (entry.Set != which) entry = {which, CellsRect(cells, which)};
-    return entry.Rect;
-}
-
-// Cells in the kept cells' places on pixels unchanged since, in the same colours: only those
-// whose glyph rows differ from the kept ones' are drawn. Returns the cells that count as changed
-// (bit k for cell k): every one that shows ink, as drawing it would, and those drawn over ink.
-uint32_t PutChangedCells(std::span<const BitCell> cells, uint32_t differ, uint64_t back,
-                         uint64_t lit) {
-    DrawnCells& drawn = LastDrawn;
-    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
-    uint32_t inked = drawn.Inked & ~differ;  // a cell left as it was shows ink as it did
-    for (; differ != 0; differ &= differ - 1) {
-        const auto k = static_cast<size_t>(std::countr_zero(differ));
-        const BitCell& cell = cells[k];
-        DrawnCell& kept = drawn.Cells[k];
-        kept.Head = HeadRows(cell.Rows), kept.Tail = TailRows(cell.Rows);
-        uint8_t* out = &graph::PixelAt(viewX + cell.X, viewY + cell.Y);
-        if (ShowsInk(kept.Head, kept.Tail, lit)) {
-            inked |= uint32_t{1} << k;
-            PutInkCell(out, cell.Rows, kept.Head, kept.Tail, back, lit);
-        } else {
-            PutBackCell(out, back);
-        }
-    }
-    const uint32_t shown = inked | drawn.Inked;
-    drawn.Inked = inked;
-    return shown;
-}
-
-// Every cell drawn, those not wholly inside the clip rectangle clipped. Returns whether all
-// were wholly inside and kept (then no more than the kept cells hold).
-bool PutEveryCell(std::span<const BitCell> cells, uint8_t value, uint8_t back,
-                  graph::Rect& changed) {
-    constexpr int Height = BitCellRows;
-    DrawnCells& drawn = LastDrawn;
-    const int viewX = Kernel.View.X1, viewY = Kernel.View.Y1;
-    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
-    bool allWhole = cells.size() <= MaxDrawnCells;
-    drawn.Inked = 0;
-    for (size_t k = 0; k < cells.size(); ++k) {
-        const BitCell& cell = cells[k];
-        if (!graph::Inside(drawn.Whole, cell.X, cell.Y)) {
-            PutBitRows(cell.X, cell.Y, {cell.Rows, Height}, value, back, true);
-            allWhole = false;
-            continue;
-        }
-        const int left = viewX + cell.X, top = viewY + cell.Y;
-        const uint64_t head = HeadRows(cell.Rows), tail = TailRows(cell.Rows);
-        if (allWhole) {
-            drawn.Cells[k] = {cell.X, cell.Y, head, tail};
-            drawn.Inked |= uint32_t{ShowsInk(head, tail, lit)} << k;
-        }
-        if (PutWholeCell(&graph::PixelAt(left, top), cell.Rows, head, tail, backWord, lit))
-            graph::Extend(changed, left, top, left + 7, top + Height - 1);
-    }
-    return allWhole;
 }
 
 }  // namespace
 
 void PutBitCells(std::span<const BitCell> cells, uint16_t colour, uint16_t background) {
     const uint8_t value = graph::PixelValue(colour), back = graph::PixelValue(background);
-    const uint64_t backWord = graph::LowBits * back, lit = value ^ back;
-    DrawnCells& drawn = LastDrawn;
-    const bool sameClip = SameClip(drawn);
-    const CellChanges compared = CompareCells(cells, drawn);
-    graph::Rect changed;  // by the whole cells, marked once at the end
-    if (compared.InPlaces && sameClip && drawn.Marks == graph::Marks && drawn.Back == backWord &&
-        drawn.Lit == lit) {
-        const uint32_t shown = PutChangedCells(cells, compared.Differ, backWord, lit);
-        if (shown != 0) changed = KeptCellsRect(cells, shown);
-    } else {
-        const bool allWhole = PutEveryCell(cells, value, back, changed);
-        drawn.Count = allWhole && (compared.InPlaces || Apart(cells)) ? cells.size() : 0;
-        if (drawn.Count == 0) drawn.Inked = 0;  // none kept, so none show ink
-        if (!compared.InPlaces || !sameClip) drawn.Rects = {};
-    }
-    if (changed.X1 <= changed.X2)
-        graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
-    drawn.Marks = graph::Marks;
-    drawn.Back = backWord;
-    drawn.Lit = lit;
+    for (const BitCell& cell : cells)
+        PutBitRows(cell.X, cell.Y, {cell.Rows, BitCellRows}, value, back, true);
 }
 
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour) {
@@ -539,11 +267,6 @@ void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colo
 
 void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
              uint16_t background) {
-    if (rows.size() == BitCellRows) {
-        const BitCell cell{x, y, rows.data()};
-        PutBitCells({&cell, 1}, colour, background);
-        return;
-    }
     PutBitRows(x, y, rows, graph::PixelValue(colour), graph::PixelValue(background), true);
 }
 

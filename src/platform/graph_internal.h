@@ -60,14 +60,11 @@ inline void Extend(Rect& c, int x1, int y1, int x2, int y2) {
         c = {std::min(c.X1, x1), std::min(c.Y1, y1), std::max(c.X2, x2), std::max(c.Y2, y2)};
     }
 }
-// How many times pixels have been marked changed, never reset: while it stays the same, every
-// pixel is as the kernel last left it.
-inline uint64_t Marks = 0;
-// Records that pixels inside the absolute rectangle have changed.
+// Records that pixels inside the absolute rectangle have changed: grows the frame's dirty
+// rectangle and marks the frame for the next present.
 inline void MarkChanged(int x1, int y1, int x2, int y2) {
     Extend(Display.Changed, x1, y1, x2, y2);
     Display.Dirty = true;
-    ++Marks;
 }
 inline void Store(int x, int y, uint8_t value) {
     uint8_t& p = PixelAt(x, y);

@@ -204,21 +204,6 @@ void WriteCells(std::span<const CellChar> cells) {
     WriteRun({drawn.data(), cells.size()}, cells.back());
 }
 
-void WriteCells(PreparedCells& cells) {
-    const std::vector<uint8_t>& font = Font.FontTable;
-    if (!cells.Made || cells.Font != font.data() || cells.FontSize != font.size()) {
-        cells.Made = true;
-        cells.Font = font.data();
-        cells.FontSize = font.size();
-        cells.Run = !cells.Places.empty() && CellRun(cells.Places, cells.Drawn);
-    }
-    if (!cells.Run || !DrawsAtOnce()) {
-        WriteCells(cells.Places);
-        return;
-    }
-    WriteRun({cells.Drawn.data(), cells.Places.size()}, cells.Places.back());
-}
-
 void PutText(std::string_view text) {
     if (text.empty()) return;
     bool lineFeed = false;

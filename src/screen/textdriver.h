@@ -2,7 +2,6 @@
 // line ends and scrolling of the current window.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,19 +29,6 @@ struct CellChar {
     char Code;
 };
 void WriteCells(std::span<const CellChar> cells);
-// Cells written again and again, as the die's faces are: the kernel's cells for them are worked
-// out at the first write and again only after the font has changed. Places must outlive it.
-constexpr size_t PreparedCellsMax = 16;
-struct PreparedCells {
-    std::span<const CellChar> Places;
-    bool Made = false;              // what follows is worked out
-    bool Run = false;               // they are drawn as one run of Drawn
-    const uint8_t* Font = nullptr;  // the font table they were worked out for, and its size
-    size_t FontSize = 0;
-    std::array<platform::BitCell, PreparedCellsMax> Drawn{};
-};
-// WriteCells on the places.
-void WriteCells(PreparedCells& cells);
 
 // Draws text at the cursor on a bar of the background colour and applies a trailing line end
 // (LF, CR LF or CR); every other character is drawn as its glyph.

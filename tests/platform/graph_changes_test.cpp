@@ -410,10 +410,9 @@ TEST(KernelChanges, StraightLinesAndRectanglesDrawAsTheirPolylinesWould) {
                     const PointType corners[5] = {
                         {f.X1, f.Y1}, {f.X2, f.Y1}, {f.X2, f.Y2}, {f.X1, f.Y2}, {f.X1, f.Y1}};
                     const PointType ends[2] = {{f.X1, f.Y1}, {f.X2, f.Y2}};
-                    std::vector<uint64_t> after;  // changed rectangle, drawn flag, marks
+                    std::vector<int> after;  // changed rectangle, drawn flag
                     for (int pass = 0; pass < 2; ++pass) {
                         MarkPresented(Display);
-                        const uint64_t marks = graph::Marks;
                         if (asPolyline)
                             DrawPoly(f.IsRectangle ? 5 : 2, f.IsRectangle ? corners : ends);
                         else if (f.IsRectangle)
@@ -421,10 +420,7 @@ TEST(KernelChanges, StraightLinesAndRectanglesDrawAsTheirPolylinesWould) {
                         else
                             Line(f.X1, f.Y1, f.X2, f.Y2);
                         const PixelRect& c = Display.Changed;
-                        after.insert(after.end(),
-                                     {static_cast<uint64_t>(c.X1), static_cast<uint64_t>(c.Y1),
-                                      static_cast<uint64_t>(c.X2), static_cast<uint64_t>(c.Y2),
-                                      Display.Dirty, graph::Marks - marks});
+                        after.insert(after.end(), {c.X1, c.Y1, c.X2, c.Y2, Display.Dirty});
                     }
                     return std::make_pair(Display.Pixels, after);
                 };
@@ -519,7 +515,8 @@ TEST(KernelChanges, BitCellsChangeWhatTheirBarsAndPixelsWould) {
 
 // Runs of cells put again and again, as the die's faces are: after every call the same pixels,
 // changed rectangle and dirty flag as the bars and pixels they stand for, whether the cells come
-// back in their places, move, change colours or clipping, overlap, or find a pixel changed.
+// back in their places, move, change colours or clipping, overlap, lie 7 pixels apart, differ
+// only in their last rows, or find a pixel changed.
 TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
     const uint8_t blank[14] = {};
     struct Step {
@@ -540,7 +537,16 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
         return cells;
     };
     const auto five = face({1, 0, 1, 0, 1, 0, 1, 0, 1}), two = face({1, 0, 0, 0, 0, 0, 0, 0, 1});
-    std::vector<BitCell> line;  // longer than a run that is kept
+    uint8_t lowerRows[14];  // the glyph with rows 8 to 13 changed, its first eight the same
+    std::copy(std::begin(Glyph), std::end(Glyph), lowerRows);
+    for (size_t r = 8; r < 14; ++r) lowerRows[r] ^= 0x3C;
+    std::vector<BitCell> fiveLower = five;
+    for (BitCell& cell : fiveLower)
+        if (cell.Rows == Glyph) cell.Rows = lowerRows;
+    std::vector<BitCell> close;  // a row of cells 7 pixels apart, each over the one before
+    for (int16_t k = 0; k < 6; ++k)
+        close.push_back({static_cast<int16_t>(30 + 7 * k), 60, k % 2 == 0 ? Glyph : blank});
+    std::vector<BitCell> line;  // a long row of cells
     for (int16_t k = 0; k < 40; ++k)
         line.push_back({static_cast<int16_t>(8 * k), 100, k % 3 == 0 ? blank : Glyph});
     const std::vector<Step> steps = {
@@ -551,12 +557,17 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
         {"back in the first colours", two},
         {"in the background's colour", two, 1, 1},
         {"in the background's colour, again", five, 1, 1},
-        {"a pixel changed under a kept cell",
+        {"a pixel changed under a cell drawn before",
          two,
          15,
          1,
          {40, 28, 300, 200, true},
          [] { PutPixel(9, 15, 4); }},
+        {"the face", five},
+        {"the face, its pips differing only in their last rows", fiveLower},
+        {"the face again", five},
+        {"cells 7 pixels apart", close},
+        {"cells 7 pixels apart, again", close},
         {"the viewport moved", two, 15, 1, {48, 42, 300, 200, true}},
         {"another face, the viewport moved", five, 15, 1, {48, 42, 300, 200, true}},
         {"clipped through a cell", two, 15, 1, {48, 42, 92, 200, true}},
@@ -572,7 +583,7 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
         {"a long line", line},
         {"the long line again", line},
         {"the face", five},
-        {"a cell in a new place first, over a kept one",
+        {"a cell in a new place first, over one drawn before",
          [&] {
              std::vector<BitCell> cells = five;
              cells[0] = {12, 42, Glyph};

@@ -118,9 +118,8 @@ TEST_F(ScreenTest, WriteErasesAShownCursorAndKeepsItsState) {
     }
 }
 
-// WriteCells stands for GotoCell and a one-character Write on each cell in turn, given the
-// places or cells prepared from them: the same pixels, changed rectangle, cursor and drawing
-// state (seen in a bar and a line drawn after).
+// WriteCells stands for GotoCell and a one-character Write on each cell in turn: the same pixels,
+// changed rectangle, cursor and drawing state (seen in a bar and a line drawn after).
 TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
     struct Case {
         const char* Name;
@@ -135,15 +134,13 @@ TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
         {"past the window's edges", {{10, 1, 'c'}, {11, 2, 'd'}, {1, 5, 'e'}, {0, 0, 'f'}}},
         {"line ends", {{2, 2, 'g'}, {3, 3, '\r'}, {4, 4, '\n'}}},
         {"characters waiting", {{5, 2, 'h'}, {6, 2, ' '}}, false, "xy"},
-        {"more than prepared cells hold", std::vector<CellChar>(PreparedCellsMax + 1, {6, 2, 'j'})},
         {"more than a write's buffer", std::vector<CellChar>(DriverBufferSize + 2, {4, 3, 'i'})},
     };
     struct State {
         std::vector<uint8_t> Pixels;
         std::vector<int> Values;  // the changed rectangle, the cursor and the kernel's point
     };
-    enum class Way { OneByOne, Places, Prepared };
-    auto run = [&](const Case& c, Way way) {
+    auto run = [&](const Case& c, bool together) {
         TearDown();
         SetUp();
         FillScreen();
@@ -153,15 +150,12 @@ TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
             GotoCell(3, 3);
             ToggleTextCursor();
         }
-        PreparedCells prepared{c.Places};
         std::vector<int> values;
         for (int pass = 0; pass < 2; ++pass) {  // the second over the first: blanks change nothing
             platform::MarkPresented(platform::Display);
             std::cout << c.Waiting;
-            if (way == Way::Places) {
+            if (together) {
                 WriteCells(c.Places);
-            } else if (way == Way::Prepared) {
-                WriteCells(prepared);
             } else {
                 for (const CellChar& place : c.Places) {
                     GotoCell(place.Column, place.Row);
@@ -179,34 +173,10 @@ TEST_F(ScreenTest, WriteCellsIsAMoveAndAWritePerCell) {
         return State{Snapshot(), values};
     };
     for (const Case& c : cases) {
-        const State oneByOne = run(c, Way::OneByOne);
-        for (const Way way : {Way::Places, Way::Prepared}) {
-            const State together = run(c, way);
-            EXPECT_EQ(together.Pixels, oneByOne.Pixels) << c.Name;
-            EXPECT_EQ(together.Values, oneByOne.Values) << c.Name;
-        }
+        const State oneByOne = run(c, false), together = run(c, true);
+        EXPECT_EQ(together.Pixels, oneByOne.Pixels) << c.Name;
+        EXPECT_EQ(together.Values, oneByOne.Values) << c.Name;
     }
-}
-
-// Prepared cells show the font of each write: the same table refilled, another table, and a
-// shorter one whose end leaves a glyph blank.
-TEST_F(ScreenTest, PreparedCellsShowTheFontOfEachWrite) {
-    const std::vector<CellChar> places = {{2, 2, 'a'}, {4, 2, 'b'}};
-    PreparedCells cells{places};
-    WriteCells(cells);
-    EXPECT_EQ(ReadText(2, 2, 3), "a b");
-    std::vector<uint8_t> swapped = FontTable;  // 'a' and 'b' change glyphs
-    std::swap_ranges(&swapped['a' * 14], &swapped['b' * 14], &swapped['b' * 14]);
-
-    FontTable.assign(swapped.begin(), swapped.end());
-    WriteCells(cells);
-    EXPECT_EQ(ReadText(2, 2, 3), "b a") << "the same table";
-    FontTable = std::vector<uint8_t>(screen_test::TestFont());
-    WriteCells(cells);
-    EXPECT_EQ(ReadText(2, 2, 3), "a b") << "another table";
-    FontTable.resize('b' * 14);
-    WriteCells(cells);
-    EXPECT_EQ(ReadText(2, 2, 3), "a  ") << "a shorter table";
 }
 
 TEST_F(ScreenTest, ClearToLineEndStopsAtTheWindowEdge) {
