@@ -1,6 +1,7 @@
 #include "game/ellipse.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 namespace game {
@@ -62,43 +63,10 @@ uint16_t ArcPolygon(int16_t xc, int16_t yc, int16_t startAngle, int16_t endAngle
     return ArcPoints(PointBuffer, xc, yc, startAngle, endAngle, rx, ry);
 }
 
-namespace {
-
-// The corners of a whole ellipse around (0, 0). Tokens are drawn thousands of times with the
-// same few radii, so the last few shapes are kept; moving them to a centre wraps as ArcPoints
-// does, so the corners come out the same.
-struct EllipseShape {
-    uint16_t Rx = 0, Ry = 0;
-    uint16_t Count = 0;  // none yet
-    std::array<platform::PointType, PointBufferPoints> Corners;
-};
-
-const EllipseShape& ShapeOf(uint16_t rx, uint16_t ry) {
-    static std::array<EllipseShape, 4> shapes;
-    static size_t next = 0;
-    for (const EllipseShape& s : shapes) {
-        if (s.Count != 0 && s.Rx == rx && s.Ry == ry) return s;
-    }
-    EllipseShape& s = shapes[next];
-    next = (next + 1) % shapes.size();
-    s.Rx = rx;
-    s.Ry = ry;
-    s.Count = ArcPoints(s.Corners, 0, 0, 0, 360, rx, ry);
-    return s;
-}
-
-}  // namespace
-
 void FilledEllipse(int16_t xc, int16_t yc, uint16_t rx, uint16_t ry) {
-    // One fixed block for the corners of every ellipse: nothing is taken from the heap per
-    // ellipse, so nothing can be left behind, and only the points just written are read.
-    static std::array<platform::PointType, PointBufferPoints> corners;
-    const EllipseShape& shape = ShapeOf(rx, ry);
-    const uint16_t count = shape.Count;
-    for (uint16_t i = 0; i < count; ++i) {
-        corners[i] = {static_cast<int16_t>(xc + shape.Corners[i].X),
-                      static_cast<int16_t>(yc + shape.Corners[i].Y)};
-    }
+    // The corners on the stack: the point buffer is left as it was.
+    std::array<platform::PointType, PointBufferPoints> corners;
+    const uint16_t count = ArcPoints(corners, xc, yc, 0, 360, rx, ry);
     platform::FillPoly(count, corners.data());
     // FillPoly has already copied the closed outline in the same colour and line style, so
     // the open one copied over it again changes no pixel; only exclusive-or needs it drawn.

@@ -107,8 +107,5 @@ inline uint64_t SpreadBits(uint8_t bits, uint8_t value, uint8_t background) {
 void Outline(const PointType* points, size_t count, bool closed, bool exclusiveOr);
 // The framebuffer indices of the pixels that Outline draws, in ascending order, each once.
 void OutlinePixels(const PointType* points, size_t count, bool closed, std::vector<size_t>& out);
-// FillPoly draws a polygon it has drawn before from the shape it kept; false draws every
-// polygon the plain way, to compare the two.
-extern bool KeepShapes;
 
 }  // namespace platform::graph

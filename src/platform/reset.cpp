@@ -24,7 +24,6 @@ void ResetMachine() {
     SetBackend(nullptr);
     Display = Framebuffer{};
     graph::Kernel = graph::KernelState{};
-    graph::KeepShapes = true;
     SetMonoColour("white");
     Keyboard = KeyboardState{};
     Mouse = MouseState{};

@@ -1,10 +1,8 @@
-// The kernel's record of what it changed since the last present; the text cells' bit rows
-// drawn in one pass against the bar and pixels they stand for; polygons drawn again from their
-// kept shapes against the plain fill.
+// The kernel's dirty rectangle and flag: what it changed since the last present, against the
+// pixels that did change; the text cells' bit rows against the bar and pixels they stand for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -253,118 +251,9 @@ TEST(KernelChanges, BitRowsDrawAsABarAndPixelsWould) {
     }
 }
 
-// Corners of an ellipse-like polygon around (0, 0), closed by a repeat of the first.
-std::vector<PointType> Ellipse(int rx, int ry) {
-    std::vector<PointType> corners;
-    for (int a = 0; a <= 360; a += 15) {
-        const double r = a * 3.14159265358979 / 180;
-        corners.push_back({static_cast<int16_t>(std::lround(rx * std::cos(r))),
-                           static_cast<int16_t>(-std::lround(ry * std::sin(r)))});
-    }
-    return corners;
-}
-
-// A polygon that FillPoly has drawn before is drawn again from the shape it kept: each pixel,
-// the changed rectangle and the drawn flag must come out as the plain fill gives them, at any
-// place, in any style, on the first drawing, on a second one over it that changes nothing and
-// on a third with the fill in the outline's colour, where the fill may change pixels and the
-// outline none.
-TEST(KernelChanges, PolygonsDrawnAgainDrawAsThePlainFillWould) {
-    struct Shape {
-        const char* Name;
-        std::vector<PointType> Corners;
-    };
-    std::vector<PointType> dented = Ellipse(9, 6);
-    dented[20].Y -= 2;
-    const std::vector<Shape> shapes = {
-        {"token foot", Ellipse(9, 6)},
-        {"token foot dented near its last corner", dented},  // not the shape kept before
-        {"token body", Ellipse(5, 8)},
-        {"board circle", Ellipse(15, 11)},
-        // At row 15 the first edge crosses a hair from a half pixel, which the plain fill
-        // rounds one way or the other depending on how far right the polygon stands.
-        {"crossing near a half", {{11, 0}, {0, 22}, {30, 22}}},
-        {"not convex", {{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}}},
-        {"first corner right of its top row", {{2, 1}, {0, 0}, {9, 0}, {9, 9}, {0, 9}}},
-        {"one point", {{3, 3}}},
-        {"too tall to keep", Ellipse(20, 70)},
-        {"outline too long to keep", {{0, 0}, {500, 0}, {500, 90}, {0, 90}}},
-    };
-    struct Style {
-        uint16_t Fill, FillColour, Colour, Line, Pattern, Thickness;
-    };
-    const Style styles[] = {
-        {InterleaveFill, 2, 0, SolidLn, 0, NormWidth},
-        {SolidFill, 15, 0, SolidLn, 0, ThickWidth},
-        {SolidFill, 14, 14, 4, 0xF0F0, NormWidth},  // a dashed outline in the fill's colour
-        {HatchFill, 12, 1, 4, 0xCCCC, ThickWidth},
-    };
-    struct Place {
-        int16_t X, Y;       // the polygon's (0, 0), viewport-relative
-        ViewPortType View;  // absolute viewport
-    };
-    const ViewPortType screen{0, 0, 639, 347, true}, window{40, 30, 300, 200, true};
-    const std::vector<Place> places = {
-        {100, 100, screen},
-        {101, 37, screen},
-        {3, 7, screen},
-        {4, 7, screen},
-        {598, 300, screen},
-        {600, 300, screen},
-        {2, 1, screen},  // from the first pixel of the screen
-        {30, 30, window},
-        {17, 12, window},
-        {2, 40, window},     // cut by the viewport's left edge
-        {250, 160, window},  // ... by its right and bottom edges
-        {2, 40, {40, 30, 300, 200, false}},
-        {689, 325, {0, 0, 719, 347, true}},  // up to the last pixel of the monochrome screen
-    };
-    for (int16_t driver : {VGA, HercMono}) {
-        for (const Shape& shape : shapes) {
-            for (const Style& style : styles) {
-                for (size_t i = 0; i < places.size(); ++i) {
-                    const Place& place = places[i];
-                    std::vector<PointType> corners = shape.Corners;
-                    for (PointType& p : corners) {
-                        p = {static_cast<int16_t>(p.X + place.X),
-                             static_cast<int16_t>(p.Y + place.Y)};
-                    }
-                    auto draw = [&](bool keep) {
-                        StartGraphics(driver);
-                        Background();
-                        graph::KeepShapes = keep;
-                        SetViewPort(place.View.X1, place.View.Y1, place.View.X2, place.View.Y2,
-                                    place.View.Clip);
-                        SetFillStyle(style.Fill, style.FillColour);
-                        SetColor(style.Colour);
-                        SetLineStyle(style.Line, style.Pattern, style.Thickness);
-                        std::vector<int> after;  // changed rectangle and drawn flag, per pass
-                        for (int pass = 0; pass < 3; ++pass) {
-                            MarkPresented(Display);
-                            if (pass == 2) SetFillStyle(style.Fill, style.Colour);
-                            FillPoly(static_cast<uint16_t>(corners.size()), corners.data());
-                            const PixelRect& c = Display.Changed;
-                            after.insert(after.end(), {c.X1, c.Y1, c.X2, c.Y2, Display.Dirty});
-                        }
-                        graph::KeepShapes = true;
-                        return std::make_pair(Display.Pixels, after);
-                    };
-                    const auto [pixels, changes] = draw(true);
-                    const auto [expected, expectedChanges] = draw(false);
-                    SCOPED_TRACE(testing::Message() << shape.Name << ", style " << (&style - styles)
-                                                    << ", place " << i << ", driver " << driver);
-                    EXPECT_EQ(pixels, expected);
-                    EXPECT_EQ(changes, expectedChanges);
-                }
-            }
-        }
-    }
-}
-
 // A straight line or a rectangle stands for the polyline through its corners: the same pixels,
-// the same changed rectangle and drawn flag, and a change counted exactly when the polyline
-// counts one, whether it is copied or inverted, thin or thick, cut by the viewport or drawn
-// again over itself.
+// the same changed rectangle and drawn flag, whether it is copied or inverted, thin or thick, cut
+// by the viewport or drawn again over itself.
 TEST(KernelChanges, StraightLinesAndRectanglesDrawAsTheirPolylinesWould) {
     struct Figure {
         const char* Name;

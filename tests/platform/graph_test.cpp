@@ -383,6 +383,35 @@ TEST_F(Graph, FillPolyFillsInteriorAndOutlines) {
     }
 }
 
+// A polygon fills the same pixels wherever it stands: its edges' crossings are exact, so one
+// that falls on a half pixel rounds alike at every place (in floating point it did not).
+TEST_F(Graph, PolygonsFillTheSamePixelsWhereverTheyStand) {
+    const std::vector<std::vector<PointType>> shapes = {
+        {{3, 34}, {13, 11}, {2, 33}},  // its left edge crosses row 26 at 5.5 exactly
+        {{11, 0}, {0, 22}, {30, 22}},
+        {{6, 0}, {13, 3}, {8, 9}, {20, 17}, {0, 11}},
+    };
+    SetLineStyle(4, 0x0000, NormWidth);  // an outline of no pixels: the fill alone is seen
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        std::set<Pixel> first;
+        for (int16_t x = 0; x < 600; x += 7) {
+            for (int16_t y : {int16_t{0}, int16_t{301}}) {
+                SetFillStyle(SolidFill, 0);
+                Bar(0, 0, 639, 479);
+                SetFillStyle(SolidFill, 14);
+                std::vector<PointType> moved = shapes[k];
+                for (PointType& p : moved)
+                    p = {static_cast<int16_t>(p.X + x), static_cast<int16_t>(p.Y + y)};
+                FillPoly(static_cast<uint16_t>(moved.size()), moved.data());
+                std::set<Pixel> lit;
+                for (const Pixel& p : Lit()) lit.insert({p.first - x, p.second - y});
+                if (first.empty()) first = lit;
+                ASSERT_EQ(lit, first) << "shape " << k << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(Graph, FloodFillStopsAtBorder) {
     struct Case {
         uint16_t pattern;
