@@ -51,12 +51,16 @@ constexpr uint16_t UserBitLn = 4;
 
 }  // namespace
 
+void MarkChanged(const PixelRect& changed) {
+    if (changed.X1 > changed.X2 || changed.Y1 > changed.Y2) return;
+    graph::MarkChanged(changed.X1, changed.Y1, changed.X2, changed.Y2);
+}
+
 PixelRect ChangedArea(const Framebuffer& framebuffer) {
-    const PixelRect whole{0, 0, framebuffer.Width - 1, framebuffer.Height - 1};
     const PixelRect& c = framebuffer.Changed;
-    if (c.X1 > c.X2 || c.Y1 > c.Y2) return framebuffer.Dirty ? whole : PixelRect{};
-    return {std::max(c.X1, 0), std::max(c.Y1, 0), std::min(c.X2, whole.X2),
-            std::min(c.Y2, whole.Y2)};
+    if (c.X1 > c.X2 || c.Y1 > c.Y2) return {};
+    return {std::max(c.X1, 0), std::max(c.Y1, 0), std::min(c.X2, framebuffer.Width - 1),
+            std::min(c.Y2, framebuffer.Height - 1)};
 }
 
 void MarkPresented(Framebuffer& framebuffer) {

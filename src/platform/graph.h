@@ -95,14 +95,17 @@ struct Framebuffer {
     int Height = 0;
     int Planes = 4;
     std::vector<uint8_t> Pixels;
-    bool Dirty = false;  // drawn since the backend last presented it
-    // Holds every pixel the kernel changed since the last present (it may hold more).
+    bool Dirty = false;  // a pixel changed since the backend last presented it
+    // The dirty rectangle: it holds every pixel changed since the last present (it may hold
+    // more). Set, with Dirty, only by MarkChanged.
     PixelRect Changed = {};
 };
 extern Framebuffer Display;
 
-// What a present must show again: the changed rectangle within the frame, or the whole frame
-// when the frame is dirty without one (its pixels were set from outside the kernel).
+// Records that pixels inside the absolute rectangle of the display have changed. The kernel's
+// routines call it for what they draw; code that writes Display.Pixels itself must call it too.
+void MarkChanged(const PixelRect& changed);
+// What a present must show again: the dirty rectangle within the frame.
 PixelRect ChangedArea(const Framebuffer& framebuffer);
 // Marks the frame as shown: not dirty, nothing changed.
 void MarkPresented(Framebuffer& framebuffer);

@@ -124,7 +124,7 @@ TEST(KernelChanges, TheChangedRectangleHoldsEveryChangedPixel) {
     }
 }
 
-TEST(KernelChanges, PresentingForgetsTheChangesAndOutsideWritesMeanTheWholeFrame) {
+TEST(KernelChanges, PresentingForgetsTheChangesAndOutsideWritesMarkTheirRectangle) {
     StartGraphics(VGA);
     EXPECT_EQ(ChangedArea(Display).X2, 639) << "a new screen is all changed";
     MarkPresented(Display);
@@ -136,12 +136,16 @@ TEST(KernelChanges, PresentingForgetsTheChangesAndOutsideWritesMeanTheWholeFrame
     EXPECT_FALSE(Display.Dirty);
     EXPECT_GT(ChangedArea(Display).X1, ChangedArea(Display).X2);
 
-    Display.Dirty = true;  // pixels set from outside the kernel
-    const PixelRect whole = ChangedArea(Display);
-    EXPECT_EQ(whole.X1, 0);
-    EXPECT_EQ(whole.Y1, 0);
-    EXPECT_EQ(whole.X2, 639);
-    EXPECT_EQ(whole.Y2, 479);
+    Display.Pixels[30 * 640 + 600] = 7;  // a pixel set from outside the kernel
+    MarkChanged({600, 30, 600, 30});
+    EXPECT_TRUE(Display.Dirty);
+    MarkChanged({630, 470, 700, 500});  // cut to the frame
+    const PixelRect area = ChangedArea(Display);
+    EXPECT_EQ(std::vector<int>({area.X1, area.Y1, area.X2, area.Y2}),
+              std::vector<int>({600, 30, 639, 479}));
+    MarkPresented(Display);
+    MarkChanged({5, 5, 4, 5});  // empty: nothing changed
+    EXPECT_FALSE(Display.Dirty);
 }
 
 // A bar over rows of which the first already hold its pixels: every row filled, the pixels
@@ -405,7 +409,7 @@ TEST(KernelChanges, BitCellsChangeWhatTheirBarsAndPixelsWould) {
 // Runs of cells put again and again, as the die's faces are: after every call the same pixels,
 // changed rectangle and dirty flag as the bars and pixels they stand for, whether the cells come
 // back in their places, move, change colours or clipping, overlap, lie 7 pixels apart, differ
-// only in their last rows, or find a pixel changed.
+// only in their last rows, or find a pixel changed by the kernel or from outside it.
 TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
     const uint8_t blank[14] = {};
     struct Step {
@@ -452,6 +456,15 @@ TEST(KernelChanges, BitCellsPutAgainChangeWhatTheirBarsAndPixelsWould) {
          1,
          {40, 28, 300, 200, true},
          [] { PutPixel(9, 15, 4); }},
+        {"a pixel changed from outside the kernel under a cell drawn before",
+         two,
+         15,
+         1,
+         {40, 28, 300, 200, true},
+         [] {
+             Display.Pixels[(28 + 14 + 5) * 640 + 40 + 8 + 3] = 4;
+             MarkChanged({51, 47, 51, 47});
+         }},
         {"the face", five},
         {"the face, its pips differing only in their last rows", fiveLower},
         {"the face again", five},
