@@ -72,11 +72,17 @@ std::string Apply(std::string_view name, std::optional<std::string_view> value) 
             return bad("one of vga, ega, ega64, egamono, herc, mcga, cga, ibm8514, att400, pc3270");
         Settings.Adapter = *value;
     } else if (name == "scale") {
-        if (!value) return needsValue("a number");
+        if (!value) return needsValue("a number or fit");
         int scale = 0;
-        if (!ParseNumber(*value, scale) || scale < 1 || scale > MaxScale)
-            return bad("a whole number from 1 to 16");
-        Settings.Scale = scale;
+        if (*value == "fit") {
+            Settings.Scale = 0;
+            Settings.FitScale = true;
+        } else if (!ParseNumber(*value, scale) || scale < 1 || scale > MaxScale) {
+            return bad("a whole number from 1 to 16, or fit");
+        } else {
+            Settings.Scale = scale;
+            Settings.FitScale = false;
+        }
     } else if (name == "mono") {
         if (!value) return needsValue("a colour");
         if (!OneOf(MonoNames, *value)) return bad("one of white, amber, green");
@@ -136,6 +142,8 @@ std::string OptionsHelp() {
            "  --adapter=NAME       graphics adapter: vga (default), ega, ega64, egamono, herc,\n"
            "                       mcga, cga, ibm8514, att400, pc3270\n"
            "  --scale=N            window size as a whole multiple (1 to 16)\n"
+           "  --scale=fit          the window as large as the desktop allows, the picture\n"
+           "                       filling it (sharp pixels, their edges smoothed)\n"
            "  --fullscreen         start in fullscreen\n"
            "  --mono=COLOUR        lit pixels on monochrome adapters: white, amber or green\n"
            "  --mute               the speaker stays silent\n"

@@ -9,7 +9,8 @@ namespace platform {
 
 struct Options {
     std::string Adapter = "vga";
-    int Scale = 0;  // 0: the largest that fits the desktop
+    int Scale = 0;          // 0: the largest that fits the desktop
+    bool FitScale = false;  // --scale=fit: the picture fills the window, not whole scales only
     bool Fullscreen = false;
     std::string Mono = "white";
     bool Mute = false;

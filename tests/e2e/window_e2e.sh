@@ -436,6 +436,36 @@ if start_window "$work/full.txt" "$driver" --scale=1 --fullscreen; then
     end_window
 fi
 
+# Alt+Enter with no window manager: the display keeps the window at its size, and the picture
+# is drawn for that size, not for the screen SDL asked for.
+if start_window "$work/nowm.txt" "$driver" --scale=1; then
+    xdotool key alt+Return
+    sleep 0.3
+    wait_for "xwd -silent -id $window -out '$work/nowm.xwd' &&
+        '$diff_tool' '$work/nowm.xwd' '$work/plain.png' >'$work/nowm.diff'" 10 ||
+        fail "Alt+Enter without a window manager: $(cat "$work/nowm.diff")"
+    kill -INT "$program_pid"
+    end_window
+fi
+
+# --scale=fit: a Hercules screen is not at scale 1 (720x540) on a 1280x1024 desktop but as large
+# as fits it (1280x960, leaving room for a title bar), the picture filling the window; it
+# fills a window resized by hand too.
+"$driver" --headless --adapter=herc --screenshot="$work/herc.png" >/dev/null 2>&1
+if start_window "$work/fit.txt" "$driver" --scale=fit --adapter=herc; then
+    got=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    [ "$got" = 1280x960 ] || fail "--scale=fit --adapter=herc gave a window of $got, not 1280x960"
+    wait_for "xwd -silent -id $window -out '$work/fit.xwd' &&
+        '$diff_tool' --filled '$work/fit.xwd' '$work/herc.png' >'$work/fit.diff'" 10 ||
+        fail "--scale=fit: the picture does not fill the window: $(cat "$work/fit.diff")"
+    xdotool windowsize "$window" 1000 750
+    wait_for "xwininfo -id $window | grep -q 'Width: 1000' && xwd -silent -id $window -out '$work/fit2.xwd' &&
+        '$diff_tool' --filled '$work/fit2.xwd' '$work/herc.png' >'$work/fit2.diff'" 10 ||
+        fail "--scale=fit in a window resized to 1000x750: $(cat "$work/fit2.diff")"
+    kill -INT "$program_pid"
+    end_window
+fi
+
 # A scale too large for the desktop (1280x1024) gives the largest that fits, said in one line;
 # once a frame is shown the window keeps at least one whole scale of the picture.
 for entry in "--scale=3|1280x960|640 by 480" "--scale=2 --adapter=herc|720x540|720 by 540"; do

@@ -3,6 +3,9 @@
 // A window larger than the screen is compared with the screen scaled as the window shows it
 // (whole scale, 4:3 for the 350- and 348-line modes, centred). An optional RRGGBB=RRGGBB
 // argument stands one colour of the PNG for another (lit pixels of a monochrome display).
+// With --filled first, the screen is expected to fill the whole window, smoothed between whole
+// scales (--scale=fit): each screen pixel is compared with the window pixel at its centre, each
+// channel to within a quarter of its range (a centre may take a little of its neighbours).
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -96,11 +100,40 @@ bool ReadPng(const char* path, Image& image) {
     return true;
 }
 
+// The screen pixels that differ from the window pixel at their centres, the screen stretched
+// over the whole window.
+size_t FilledDiffer(const Image& window, const Image& screen) {
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d > 64 || d < -64) return false;
+        }
+        return true;
+    };
+    size_t differ = 0;
+    for (int y = 0; y < screen.Height; ++y) {
+        const int wy = static_cast<int>((2 * int64_t{y} + 1) * window.Height / (2 * screen.Height));
+        for (int x = 0; x < screen.Width; ++x) {
+            const int wx =
+                static_cast<int>((2 * int64_t{x} + 1) * window.Width / (2 * screen.Width));
+            differ += !near(window.Rgb[size_t(wy) * window.Width + wx],
+                            screen.Rgb[size_t(y) * screen.Width + x] & window.Precision);
+        }
+    }
+    return differ;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool filled = argc > 1 && std::string_view(argv[1]) == "--filled";
+    if (filled) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 4) {
-        std::cerr << "usage: xwd_diff WINDOW.xwd SCREEN.png [RRGGBB=RRGGBB]\n";
+        std::cerr << "usage: xwd_diff [--filled] WINDOW.xwd SCREEN.png [RRGGBB=RRGGBB]\n";
         return 2;
     }
     Image window, screen;
@@ -120,6 +153,11 @@ int main(int argc, char** argv) {
         }
         for (uint32_t& rgb : screen.Rgb)
             if (rgb == from) rgb = to;
+    }
+    if (filled) {
+        const size_t differ = FilledDiffer(window, screen);
+        std::cout << differ << " pixels differ\n";
+        return differ ? 1 : 0;
     }
     if (window.Width != screen.Width || window.Height != screen.Height) {
         // The screen as the window should show it: at the largest whole scale that fits (the

@@ -35,6 +35,14 @@ TEST(Options, EveryOptionSetsItsSetting) {
     EXPECT_EQ(s.Screenshot, "end.png");
     EXPECT_EQ(s.Record, "game.txt");
 
+    EXPECT_FALSE(s.FitScale);
+    ASSERT_EQ(Parse({"--scale=fit"}), std::nullopt);
+    EXPECT_TRUE(s.FitScale);
+    EXPECT_EQ(s.Scale, 0);
+    ASSERT_EQ(Parse({"--scale=fit", "--scale=2"}), std::nullopt);  // the last one holds
+    EXPECT_FALSE(s.FitScale);
+    EXPECT_EQ(s.Scale, 2);
+
     ASSERT_EQ(Parse({}), std::nullopt);  // start values again
     EXPECT_EQ(s.Adapter, "vga");
     EXPECT_FALSE(s.Seed);
@@ -92,6 +100,7 @@ TEST(Options, BadOptionsAreRefusedWithExitCode2) {
         {"--adapter", "option '--adapter' needs an adapter name"},
         {"--scale=0", "bad value '0' for '--scale'"},
         {"--scale=2x", "bad value '2x' for '--scale'"},
+        {"--scale=Fit", "bad value 'Fit' for '--scale'"},
         {"--mono=red", "bad value 'red' for '--mono'"},
         {"--seed=-1", "bad value '-1' for '--seed'"},
         {"--seed=4294967296", "bad value '4294967296' for '--seed'"},

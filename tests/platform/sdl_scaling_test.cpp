@@ -49,6 +49,62 @@ TEST(SdlScaling, PictureIsCentredWithBars) {
     }
 }
 
+// --scale=fit fills the window as the page does: a whole scale where it fills nine tenths of
+// the largest fit, else the largest fit, centred.
+TEST(SdlScaling, FitFillsTheWindowOrTakesANearWholeScale) {
+    struct Case {
+        int width, height, windowW, windowH;
+        Rect picture;
+    };
+    for (const Case& c : {
+             Case{720, 348, 1920, 1040, {267, 0, 1386, 1040}},  // Hercules on a 1080-line desktop
+             Case{640, 480, 1920, 1040, {320, 40, 1280, 960}},  // 2.17: scale 2 is near enough
+             Case{640, 480, 1920, 1080, {240, 0, 1440, 1080}},  // 2.25: it is not
+             Case{640, 480, 1000, 700, {33, 0, 933, 700}},
+             Case{640, 350, 1280, 960, {0, 0, 1280, 960}},
+             Case{640, 480, 320, 480, {0, 120, 320, 240}},  // too small: shrunk
+         }) {
+        const Rect r = FitPictureRect(c.width, c.height, c.windowW, c.windowH);
+        EXPECT_EQ(r.X, c.picture.X) << c.width << " in " << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(r.Y, c.picture.Y);
+        EXPECT_EQ(r.W, c.picture.W);
+        EXPECT_EQ(r.H, c.picture.H);
+    }
+}
+
+// Between whole scales a fitted picture is sharp bilinear: each framebuffer pixel shows in its
+// own colour but for at most one window pixel at each edge, which mixes it with its neighbour;
+// a plain picture mixes nothing.
+TEST(SdlScaling, SharpBilinearBlendsOnlyTheEdges) {
+    struct Case {
+        int width, pictureW;
+        bool smooth;
+    };
+    for (const Case& c : {Case{8, 21, true}, Case{8, 31, true}, Case{5, 7, true},
+                          Case{8, 21, false}, Case{8, 24, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << " shown " << c.pictureW << " smooth " << c.smooth);
+        Framebuffer frame;
+        frame.Width = c.width;
+        frame.Height = 1;
+        for (int x = 0; x < c.width; ++x) frame.Pixels.push_back(static_cast<uint8_t>(x & 1));
+        uint32_t colours[256] = {};
+        colours[1] = 0x00FFFFFF;
+        std::vector<uint32_t> row(size_t(c.pictureW));
+        ScaleFrame(frame, colours, row.data(), c.pictureW, {0, 0, c.pictureW, 1},
+                   {0, 0, c.pictureW, 1}, c.smooth);
+        int mixed = 0;
+        for (const uint32_t value : row) {
+            if (value == 0 || value == 0x00FFFFFF) continue;
+            EXPECT_EQ(value & 0xFF, (value >> 8) & 0xFF);  // a grey between the two
+            ++mixed;
+        }
+        const bool whole = c.pictureW % c.width == 0;
+        EXPECT_EQ(mixed == 0, !c.smooth || whole);
+        EXPECT_LE(mixed, c.width - 1);
+    }
+}
+
 // A framebuffer whose pixel (x, y) holds colour x + 4 * y; colour i is drawn as 100 + i.
 Framebuffer Numbered(int width, int height) {
     Framebuffer frame;
@@ -156,12 +212,17 @@ TEST(SdlScaling, RedrawingTheChangedAreaMatchesAFullRedraw) {
     struct Case {
         int width, height;
         Rect picture, change;
+        bool smooth = false;
     };
     for (const Case& c : {Case{8, 6, {1, 2, 16, 12}, {3, 2, 2, 1}},
                           Case{10, 7, {0, 0, 10, 20}, {0, 6, 10, 1}},  // tall pixels
                           Case{12, 9, {0, 0, 7, 5}, {4, 3, 3, 2}},     // shrunk
                           Case{16, 7, {1, 1, 10, 10}, {5, 2, 3, 3}},   // narrower, taller
-                          Case{9, 5, {2, 0, 27, 11}, {8, 0, 1, 5}}}) {
+                          Case{9, 5, {2, 0, 27, 11}, {8, 0, 1, 5}},
+                          Case{8, 6, {1, 2, 21, 17}, {3, 2, 2, 1}, true},  // sharp bilinear
+                          Case{10, 7, {0, 0, 23, 20}, {0, 6, 10, 1}, true},
+                          Case{9, 5, {2, 0, 27, 12}, {8, 0, 1, 5}, true},
+                          Case{6, 4, {0, 0, 13, 9}, {0, 0, 1, 1}, true}}) {
         Framebuffer frame;
         frame.Width = c.width;
         frame.Height = c.height;
@@ -171,13 +232,13 @@ TEST(SdlScaling, RedrawingTheChangedAreaMatchesAFullRedraw) {
         const int pitch = c.picture.X + c.picture.W + 3;
         const size_t size = size_t(pitch) * (c.picture.Y + c.picture.H + 2);
         std::vector<uint32_t> partly(size, 7), fully(size, 7);
-        ScaleFrame(frame, colours, partly.data(), pitch, c.picture);
+        ScaleFrame(frame, colours, partly.data(), pitch, c.picture, c.picture, c.smooth);
         for (int y = c.change.Y; y < c.change.Y + c.change.H; ++y)
             for (int x = c.change.X; x < c.change.X + c.change.W; ++x)
                 frame.Pixels[size_t(y) * c.width + x] = static_cast<uint8_t>(2 + x + y);
         ScaleFrame(frame, colours, partly.data(), pitch, c.picture,
-                   WindowArea(c.change, c.width, c.height, c.picture));
-        ScaleFrame(frame, colours, fully.data(), pitch, c.picture);
+                   WindowArea(c.change, c.width, c.height, c.picture, c.smooth), c.smooth);
+        ScaleFrame(frame, colours, fully.data(), pitch, c.picture, c.picture, c.smooth);
         EXPECT_EQ(partly, fully) << c.width << "x" << c.height << " in " << c.picture.W << "x"
                                  << c.picture.H;
     }

@@ -1,6 +1,7 @@
 #include "platform/sdl/scaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,22 @@ Rect PictureRect(int width, int height, int windowWidth, int windowHeight) {
     }
     picture.W = std::max(picture.W, 1);
     picture.H = std::max(picture.H, 1);
+    picture.X = (windowWidth - picture.W) / 2;
+    picture.Y = (windowHeight - picture.H) / 2;
+    return picture;
+}
+
+Rect FitPictureRect(int width, int height, int windowWidth, int windowHeight) {
+    constexpr double WholeShare = 0.9;  // a whole scale this close to the largest fit is taken
+    const int shown = ShownHeight(width, height);
+    if (width <= 0 || shown <= 0) return Rect{};
+    const double room = std::min(static_cast<double>(windowWidth) / width,
+                                 static_cast<double>(windowHeight) / shown);
+    double scale = room;
+    if (room >= 1 && std::floor(room) >= room * WholeShare) scale = std::floor(room);
+    Rect picture;
+    picture.W = std::max(1, static_cast<int>(width * scale));
+    picture.H = std::max(1, static_cast<int>(shown * scale));
     picture.X = (windowWidth - picture.W) / 2;
     picture.Y = (windowHeight - picture.H) / 2;
     return picture;
@@ -139,6 +156,70 @@ void RepeatPixels(const uint8_t* in, const uint32_t (&colours)[256], uint32_t* o
     }
 }
 
+// One window index of a sharp bilinear picture: the two framebuffer indices it lies between
+// and the weight of the second, in 256ths.
+struct Tap {
+    int A = 0, B = 0;
+    uint32_t W = 0;
+};
+
+// Window index i when n framebuffer pixels are shown as m (m >= n): its centre in the picture
+// scaled up by the whole factor k at or above m / n, and the two pixels of that picture there.
+Tap SharpTap(int i, int n, int m) {
+    const int64_t k = (m + n - 1) / n;
+    const int64_t big = n * k;
+    const int64_t at =
+        std::max<int64_t>((2 * int64_t{i} + 1) * big * 256 / (2 * int64_t{m}) - 128, 0);
+    const int64_t first = std::min(at / 256, big - 1), second = std::min(at / 256 + 1, big - 1);
+    Tap tap{static_cast<int>(first / k), static_cast<int>(second / k),
+            static_cast<uint32_t>(at % 256)};
+    if (tap.A == tap.B) tap.W = 0;
+    return tap;
+}
+
+// Each byte of a and b mixed, weight w of b in 256ths.
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t lo = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8;
+    const uint32_t hi = (((a >> 8) & 0xFF00FF) * (256 - w) + ((b >> 8) & 0xFF00FF) * w) >> 8;
+    return (lo & 0xFF00FF) | (hi & 0xFF00FF) << 8;
+}
+
+uint32_t MixRow(const uint8_t* in, const uint32_t (&colours)[256], Tap x) {
+    const uint32_t a = colours[in[x.A]];
+    return x.W ? Mix(a, colours[in[x.B]], x.W) : a;
+}
+
+void SharpFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
+                int pitch, Rect picture, int x0, int x1, int y0, int y1) {
+    std::vector<Tap> columns(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) columns[x - x0] = SharpTap(x, frame.Width, picture.W);
+    Tap lastRow{-1, -1, 0};
+    uint32_t* lastOut = nullptr;
+    for (int y = y0; y < y1; ++y) {
+        const Tap row = SharpTap(y, frame.Height, picture.H);
+        uint32_t* out =
+            pixels + static_cast<std::ptrdiff_t>(picture.Y + y) * pitch + picture.X + x0;
+        // Rows inside one framebuffer row are the same.
+        if (lastOut && row.A == lastRow.A && row.B == lastRow.B && row.W == lastRow.W) {
+            std::memcpy(out, lastOut, sizeof(uint32_t) * columns.size());
+            continue;
+        }
+        const uint8_t* top = frame.Pixels.data() + static_cast<std::ptrdiff_t>(row.A) * frame.Width;
+        const uint8_t* bottom =
+            frame.Pixels.data() + static_cast<std::ptrdiff_t>(row.B) * frame.Width;
+        for (size_t x = 0; x < columns.size(); ++x) {
+            const uint32_t upper = MixRow(top, colours, columns[x]);
+            out[x] = row.W ? Mix(upper, MixRow(bottom, colours, columns[x]), row.W) : upper;
+        }
+        lastRow = row;
+        lastOut = out;
+    }
+}
+
+bool WholeMultiple(int width, int height, Rect picture) {
+    return picture.W % width == 0 && picture.H % height == 0;
+}
+
 }  // namespace
 
 bool Shrunk(int width, int height, Rect picture) {
@@ -146,7 +227,7 @@ bool Shrunk(int width, int height, Rect picture) {
 }
 
 void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32_t* pixels,
-                int pitch, Rect picture, Rect part) {
+                int pitch, Rect picture, Rect part, bool smooth) {
     if (frame.Width <= 0 || frame.Height <= 0 || picture.W <= 0 || picture.H <= 0) return;
     const int x0 = std::max(part.X, picture.X) - picture.X;
     const int x1 = std::min(part.X + part.W, picture.X + picture.W) - picture.X;
@@ -155,6 +236,10 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
     if (x0 >= x1 || y0 >= y1) return;
     if (Shrunk(frame.Width, frame.Height, picture)) {
         ShrinkFrame(frame, colours, pixels, pitch, picture, x0, x1, y0, y1);
+        return;
+    }
+    if (smooth && !WholeMultiple(frame.Width, frame.Height, picture)) {
+        SharpFrame(frame, colours, pixels, pitch, picture, x0, x1, y0, y1);
         return;
     }
     const int width = x1 - x0;
@@ -188,11 +273,17 @@ void ScaleFrame(const Framebuffer& frame, const uint32_t (&colours)[256], uint32
     ScaleFrame(frame, colours, pixels, pitch, picture, picture);
 }
 
-Rect WindowArea(Rect area, int width, int height, Rect picture) {
+Rect WindowArea(Rect area, int width, int height, Rect picture, bool smooth) {
     if (area.W <= 0 || area.H <= 0) return Rect{};
+    // A sharp bilinear window pixel mixes its nearest framebuffer pixel with one beside it, so
+    // the pixels next to the area show some of it too.
+    const int grow =
+        smooth && !Shrunk(width, height, picture) && !WholeMultiple(width, height, picture);
+    const int a = std::max(area.X - grow, 0), b = std::min(area.X + area.W + grow, width);
+    const int c = std::max(area.Y - grow, 0), d = std::min(area.Y + area.H + grow, height);
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    Showing(area.X, area.X + area.W, width, picture.W, x0, x1);
-    Showing(area.Y, area.Y + area.H, height, picture.H, y0, y1);
+    Showing(a, b, width, picture.W, x0, x1);
+    Showing(c, d, height, picture.H, y0, y1);
     return Rect{picture.X + x0, picture.Y + y0, x1 - x0, y1 - y0};
 }
 

@@ -34,7 +34,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/tone.h"
-#include "platform/sdl/xlost.h"
+#include "platform/sdl/x11.h"
 #include "platform/sdl/xsend.h"
 #include "platform/shown.h"
 #include "platform/signals.h"
@@ -93,7 +93,8 @@ class SdlBackend final : public Backend, private RealClock {
   private:
     bool StartVideo();
     void ReportNoDisplay();
-    int WindowScale(const Framebuffer& framebuffer);
+    void WindowSize(const Framebuffer& framebuffer, int& width, int& height);
+    Rect Picture(const Framebuffer& framebuffer, int width, int height) const;
     void KeepMinimumSize(const Framebuffer& framebuffer);
     void HideCursor();
     RealTime Now() override;
@@ -136,6 +137,9 @@ class SdlBackend final : public Backend, private RealClock {
     std::vector<std::thread> clearing_;
     Rect picture_;
     bool clearBars_ = true;
+    // The part of the window surface the display shows: all of it, unless the display kept the
+    // window at another size than SDL asked for.
+    int areaWidth_ = 0, areaHeight_ = 0;
     uint32_t colours_[256] = {};
     uint32_t coloursFormat_ = 0;
     int coloursPlanes_ = -1;
@@ -199,21 +203,20 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
             return false;
         }
     }
-    const int width = framebuffer.Width;
-    const int shown = sdl::ShownHeight(framebuffer.Width, framebuffer.Height);
-    const int scale = WindowScale(framebuffer);
+    int width = 0, height = 0;
+    WindowSize(framebuffer, width, height);
     frame_ = &framebuffer;
     clearBars_ = true;
     if (window_) {
         FinishClearing();
-        SDL_SetWindowSize(window_, width * scale, shown * scale);
+        SDL_SetWindowSize(window_, width, height);
         pumpNeeded_ = true;
         return true;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (Settings.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Rubavec", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width * scale, shown * scale, flags);
+    window_ = SDL_CreateWindow("Rubavec", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) {
         ReportNoDisplay();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -243,21 +246,44 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
     return true;
 }
 
-// The scale asked for; the largest that fits the desktop, leaving room for the window's title
-// bar, when none was asked for or the one asked for does not fit (said once).
-int SdlBackend::WindowScale(const Framebuffer& framebuffer) {
+// The window at the scale asked for; at the largest that fits the desktop, leaving room for the
+// window's title bar, when none was asked for or the one asked for does not fit (said once);
+// with --scale=fit, the picture as large as fits there.
+void SdlBackend::WindowSize(const Framebuffer& framebuffer, int& width, int& height) {
+    const int shown = sdl::ShownHeight(framebuffer.Width, framebuffer.Height);
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(Settings.Scale, 1);
-    const int fitting =
-        sdl::FittingScale(framebuffer.Width, framebuffer.Height, usable.w, usable.h - 40);
-    if (Settings.Scale <= 0) return fitting;
-    if (Settings.Scale <= fitting) return Settings.Scale;
-    if (!reportedScale_)
-        std::cerr << "rubavec: --scale=" << Settings.Scale << " does not fit the desktop ("
-                  << usable.w << "x" << usable.h << "); the window opens at --scale=" << fitting
-                  << "\n";
-    reportedScale_ = true;
-    return fitting;
+    int scale = std::max(Settings.Scale, 1);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int roomWidth = usable.w, roomHeight = usable.h - 40;
+        if (Settings.FitScale) {
+            const Rect picture =
+                sdl::FitPictureRect(framebuffer.Width, framebuffer.Height, roomWidth, roomHeight);
+            width = std::max(picture.W, framebuffer.Width);
+            height = std::max(picture.H, shown);
+            return;
+        }
+        const int fitting =
+            sdl::FittingScale(framebuffer.Width, framebuffer.Height, roomWidth, roomHeight);
+        if (Settings.Scale <= 0) {
+            scale = fitting;
+        } else if (Settings.Scale > fitting) {
+            if (!reportedScale_)
+                std::cerr << "rubavec: --scale=" << Settings.Scale << " does not fit the desktop ("
+                          << usable.w << "x" << usable.h
+                          << "); the window opens at --scale=" << fitting << "\n";
+            reportedScale_ = true;
+            scale = fitting;
+        }
+    }
+    width = framebuffer.Width * scale;
+    height = shown * scale;
+}
+
+// The picture's place in a window area of that size.
+Rect SdlBackend::Picture(const Framebuffer& framebuffer, int width, int height) const {
+    return Settings.FitScale
+               ? sdl::FitPictureRect(framebuffer.Width, framebuffer.Height, width, height)
+               : sdl::PictureRect(framebuffer.Width, framebuffer.Height, width, height);
 }
 
 void SdlBackend::CloseDisplay() {
@@ -363,8 +389,17 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
         }
         target = shadow_;
     }
-    const Rect picture =
-        sdl::PictureRect(framebuffer.Width, framebuffer.Height, target->w, target->h);
+    // The size the display gave the window is asked for only when it may have changed.
+    if (clearBars_ || surface != lastSurface_) {
+        areaWidth_ = target->w;
+        areaHeight_ = target->h;
+        int width = 0, height = 0;
+        if (sdl::X11WindowSize(window_, width, height)) {
+            areaWidth_ = std::clamp(width, 1, target->w);
+            areaHeight_ = std::clamp(height, 1, target->h);
+        }
+    }
+    const Rect picture = Picture(framebuffer, areaWidth_, areaHeight_);
     const bool moved = picture.X != picture_.X || picture.Y != picture_.Y ||
                        picture.W != picture_.W || picture.H != picture_.H;
     bool whole = clearBars_ || moved || surface != lastSurface_;
@@ -383,11 +418,11 @@ void SdlBackend::Draw(const Framebuffer& framebuffer) {
     for (int i = 0; i < bands.Count; ++i) {
         const PixelRect& band = bands.Rects[i];
         const Rect area{band.X1, band.Y1, band.X2 - band.X1 + 1, band.Y2 - band.Y1 + 1};
-        const Rect part =
-            whole ? Rect{0, 0, target->w, target->h}
-                  : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height, picture);
+        const Rect part = whole ? Rect{0, 0, areaWidth_, areaHeight_}
+                                : sdl::WindowArea(area, framebuffer.Width, framebuffer.Height,
+                                                  picture, Settings.FitScale);
         sdl::ScaleFrame(framebuffer, colours_, static_cast<uint32_t*>(target->pixels),
-                        target->pitch / 4, picture, part);
+                        target->pitch / 4, picture, part, Settings.FitScale);
         rects[i] = SDL_Rect{part.X, part.Y, part.W, part.H};
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -415,7 +450,7 @@ void SdlBackend::StartClearing() {
     const size_t part = (bytes / parts + 4095) / 4096 * 4096;
     // A picture that fills the window leaves no bars: its first frame writes every pixel, so
     // the pages need only be made present (which the kernel does without a fault for each).
-    const Rect picture = sdl::PictureRect(frame_->Width, frame_->Height, surface->w, surface->h);
+    const Rect picture = Picture(*frame_, surface->w, surface->h);
     const bool bars = picture.W != surface->w || picture.H != surface->h;
     for (size_t start = 0; start < bytes; start += part) {
         const size_t length = std::min(part, bytes - start);
@@ -451,9 +486,12 @@ void SdlBackend::DrawWithRenderer(const Framebuffer& framebuffer) {
     UploadChanged(framebuffer, whole);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    picture_ = sdl::PictureRect(framebuffer.Width, framebuffer.Height, outW, outH);
-    const bool shrunk = sdl::Shrunk(framebuffer.Width, framebuffer.Height, picture_);
-    SDL_SetTextureScaleMode(texture_, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    picture_ = Picture(framebuffer, outW, outH);
+    // A fitted picture between whole scales is smoothed here as a whole, not only its edges.
+    const bool exact = picture_.W % framebuffer.Width == 0 && picture_.H % framebuffer.Height == 0;
+    const bool smooth = sdl::Shrunk(framebuffer.Width, framebuffer.Height, picture_) ||
+                        (Settings.FitScale && !exact);
+    SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const SDL_Rect destination{picture_.X, picture_.Y, picture_.W, picture_.H};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

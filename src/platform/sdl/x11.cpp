@@ -1,4 +1,4 @@
-#include "platform/sdl/xlost.h"
+#include "platform/sdl/x11.h"
 
 #include <SDL2/SDL_syswm.h>
 
@@ -25,6 +25,18 @@ void CatchLostDisplay() {
     XSetIOErrorHandler(OnLostDisplay);
 }
 
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
 }  // namespace platform::sdl
 
 #else
@@ -32,6 +44,10 @@ void CatchLostDisplay() {
 namespace platform::sdl {
 
 void CatchLostDisplay() {}
+
+bool X11WindowSize(SDL_Window*, int&, int&) {
+    return false;
+}
 
 }  // namespace platform::sdl
 
