@@ -22,6 +22,11 @@ constexpr uint8_t NormalColour = 0x71;  // stands for the viewer's text attribut
 
 // The longest expanded line; what goes beyond is lost.
 constexpr size_t MaxLineLength = 255;
+// A page holds at most the 16 lines of the viewer's window, and its text at most 16 lines of
+// 255 codes with their line ends: a page beyond that is no page of a help file (a million line
+// ends would scroll the window for minutes), and the viewer refuses it as a read error.
+constexpr int MaxPageLines = 16;
+constexpr size_t MaxPageText = MaxPageLines * (MaxLineLength + 1);
 
 struct HelpPage {
     uint16_t PrevTopic = 0;  // 0: none

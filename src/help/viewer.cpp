@@ -21,20 +21,27 @@ constexpr uint16_t ChoicePgDn = interaction::ExtKeyBase + interaction::ScanPgDn;
 constexpr uint8_t HelpHotkeys[] = {interaction::ScanF1, interaction::ScanCtrlF1,
                                    interaction::ScanAltF1};
 
-// Expands the page text into markup, one WriteMarkup per line. False after a read error,
-// which has been shown.
+// Expands the page text into markup, one WriteMarkup per line. False after a read error or on a
+// page beyond the limits of a help file, which has been shown.
 bool WritePageText() {
     std::string line;
-    for (;;) {
+    int lineEnds = 0;
+    for (size_t read = 1;; ++read) {
         uint8_t code = 0;
         platform::BlockRead(Help.HelpFile, &code, 1);
         if (HelpIOFailed()) return false;
         if (code == EndOfPage) break;
+        if (read > MaxPageText || lineEnds == MaxPageLines) {
+            ShowHelpError(platform::ioReadError);
+            return false;
+        }
         if (code == SetColour) {
             uint8_t attribute = 0;
             platform::BlockRead(Help.HelpFile, &attribute, 1);
+            ++read;
             AppendColour(line, attribute, Help.HelpStyle.TextAttr);
         } else if (code == EndOfLine) {
+            ++lineEnds;
             AppendToLine(line, "\\n");
             screen::WriteMarkup(line);
             line.clear();
@@ -199,11 +206,15 @@ uint16_t ShowHelpPage(uint16_t topic) {
 bool HelpIOFailed() {
     const uint16_t code = platform::IOResult();
     if (code == 0) return false;
+    ShowHelpError(code);
+    return true;
+}
+
+void ShowHelpError(uint16_t code) {
     const interaction::BoxStyle kept = interaction::MessageStyle;
     interaction::MessageStyle = Help.HelpAlertStyle;
     interaction::ShowMessage(screen::IOErrorText(code) + std::string(" Zmáčkněte \\sESC\\s."_k));
     interaction::MessageStyle = kept;
-    return true;
 }
 
 }  // namespace help

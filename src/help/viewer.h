@@ -68,5 +68,7 @@ void HelpBack();
 uint16_t ShowHelpPage(uint16_t topic);
 // Takes the pending I/O code; when there is one, shows the help error box and returns true.
 bool HelpIOFailed();
+// The help error box with the text of the I/O code.
+void ShowHelpError(uint16_t code);
 
 }  // namespace help

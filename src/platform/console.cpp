@@ -71,6 +71,24 @@ void BreakWhileReading(int signal) {
     _exit(SignalExitCode(signal));
 }
 
+// A line of the prompt holds at most 255 characters, as the original's string did, and the rest
+// of a longer line is skipped. A line with no end after MaxLineBytes is taken as the end of
+// input: no person types it, and /dev/zero would otherwise be read for ever.
+constexpr size_t MaxLineCharacters = 255;
+constexpr size_t MaxLineBytes = 4096;
+
+bool ReadBoundedLine(std::string& typed) {
+    typed.clear();
+    size_t count = 0;
+    for (int ch = std::cin.get(); ch != std::char_traits<char>::eof(); ch = std::cin.get()) {
+        if (ch == '\n') return true;
+        if (++count > MaxLineBytes) return false;
+        // As many bytes as 255 characters of UTF-8 take at most; the characters are cut below.
+        if (typed.size() < 4 * MaxLineCharacters) typed += static_cast<char>(ch);
+    }
+    return count > 0;  // a last line without its line end
+}
+
 bool ReadStdinLine(std::string& typed) {
     constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction breakAction {
@@ -78,7 +96,7 @@ bool ReadStdinLine(std::string& typed) {
     breakAction.sa_handler = BreakWhileReading;
     sigemptyset(&breakAction.sa_mask);
     for (int i = 0; i < 3; ++i) sigaction(Signals[i], &breakAction, &previous[i]);
-    const bool read = static_cast<bool>(std::getline(std::cin, typed));
+    const bool read = ReadBoundedLine(typed);
     for (int i = 0; i < 3; ++i) sigaction(Signals[i], &previous[i], nullptr);
     return read;
 }
@@ -117,6 +135,7 @@ bool ReadConsoleLine(std::string& line) {
     }
     StripLineEnd(typed);
     line = FromUtf8(typed);
+    if (line.size() > MaxLineCharacters) line.resize(MaxLineCharacters);
     return true;
 }
 

@@ -429,6 +429,13 @@ TEST_F(HelpViewer, MissingHelpFileShowsTheErrorBoxOnce) {
     platform::SavePng(snaps[0], Picture("missing"));
 }
 
+// Sixteen lines: as much as the window shows.
+std::string SixteenLines() {
+    std::string text = "L1";
+    for (int line = 2; line <= 16; ++line) text += "\nL" + std::to_string(line);
+    return text;
+}
+
 // Crafted files that the viewer must survive: a read error gives the error box and closes the
 // viewer; the other pages show as written.
 TEST_F(HelpViewer, BrokenFilesGiveTheReadErrorBox) {
@@ -448,6 +455,10 @@ TEST_F(HelpViewer, BrokenFilesGiveTheReadErrorBox) {
         {"no end-of-page byte", {{0, 0, {}, "Text\nmore", false}}, 1},
         {"text ends in a colour code", {TestPage(header5 + "ab\x01")}, 1},
         {"link to a topic beyond the index", {{0, 0, {200}, "[Far]"}}, 1, "Enter F12 Esc"},
+        // Beyond what a page holds: 16 lines of 255 codes. A million line ends took 11 s.
+        {"a seventeenth line", {{0, 0, {}, SixteenLines() + "\n17"}}, 1},
+        {"a million line ends", {{0, 0, {}, std::string(1'000'000, '\n')}}, 1},
+        {"a text of more than 4096 codes", {{0, 0, {}, std::string(4097, 'x')}}, 1},
     };
     const std::string_view expectedText = "Chyba při čtení. Zmáčkněte ESC."_k;
     const std::string expected(expectedText);
@@ -470,8 +481,10 @@ TEST_F(HelpViewer, OddPagesShowAsWritten) {
     SetUpHelp({
         {0, 0, targets, "Many\n[a] [b] [c]"},  // 255 targets, three links in the text
         {0, 0, {}, "Two {4E}hot{71}cold a\\b"},
-        {0, 0, {}, "Three\n[not a link]"},  // link pairs with LinkCount 0
-        {0, 0, {2}, "Four\n[Yes] [No]"},    // more links than LinkCount
+        {0, 0, {}, "Three\n[not a link]"},   // link pairs with LinkCount 0
+        {0, 0, {2}, "Four\n[Yes] [No]"},     // more links than LinkCount
+        {0, 0, {}, SixteenLines()},          // a full page, its last line ended
+        {0, 0, {}, std::string(4096, 'x')},  // 4096 codes, 255 characters shown
     });
     // The third link of the 255-target page leads to topic 2.
     Show(1, "Right Right Enter F12 Esc");
@@ -499,6 +512,17 @@ TEST_F(HelpViewer, OddPagesShowAsWritten) {
     EXPECT_EQ(Row(0, 1, 4), "Four");
     EXPECT_TRUE(Highlighted(0, 5, 2, "No"));
     EXPECT_EQ(Row(1, 1, 3), "Two");
+
+    // As much as a page holds shows without the error box.
+    snaps.clear();
+    Show(5, "F12 Esc");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(Row(0, 1, 3), "L1 ");
+    EXPECT_EQ(Row(0, 16, 3), "L16");
+    snaps.clear();
+    Show(6, "F12 Esc");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(Row(0, 1, 48), std::string(48, 'x'));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -55,6 +57,25 @@ TEST(Console, ReadsScriptedLinesAsKamenickyUntilTheyRunOut) {
     EXPECT_EQ(line, "");
     EXPECT_FALSE(platform::ReadConsoleLine(line));
     EXPECT_FALSE(platform::ReadConsoleLine(line));
+}
+
+// A typed line holds at most 255 characters and the rest of it is skipped; input that never
+// ends a line (rubavec < /dev/zero) is the end of input, not a line read for ever.
+TEST(ConsoleDeathTest, LinesFromStandardInputAreBounded) {
+    const std::string file = ::testing::TempDir() + "/console_input.txt";
+    std::ofstream(file, std::ios::binary) << std::string(300, 'x') << "\n"
+                                          << std::string(200, 'z') << "ž\nnext";
+    const auto read = [](const std::string& input) {
+        if (!std::freopen(input.c_str(), "rb", stdin)) std::_Exit(1);
+        platform::ReadConsoleFromStdin();
+        std::string line, lines;
+        while (platform::ReadConsoleLine(line)) lines += std::to_string(line.size()) + " ";
+        std::cerr << "[" << lines << "]";
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(read(file), testing::ExitedWithCode(0), "\\[255 201 4 \\]");
+    EXPECT_EXIT(read("/dev/zero"), testing::ExitedWithCode(0), "\\[\\]");
+    std::remove(file.c_str());
 }
 
 }  // namespace
