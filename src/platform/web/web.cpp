@@ -53,6 +53,10 @@ constexpr double LongestTurnMs = 100;
 // shows the replay as it goes. Once the script is used up, the waits take their real time
 // again.
 constexpr double ReplayTurnMs = 12;
+// A replay reads the clock only once in this many of the program's waits and polls: each
+// reading is a call out to the browser, and reading it at every one (2.8 million in five
+// demo games) took most of such a replay's time.
+constexpr unsigned ReplayStepsPerClock = 256;
 
 class WebBackend final : public Backend, private RealClock {
   public:
@@ -90,10 +94,12 @@ class WebBackend final : public Backend, private RealClock {
     }
     void Sleep(double ms, bool untilInput);
     bool Replaying();
+    void ReplayStep();
 
     double started_;
     double lastTurn_;
     bool scripted_;
+    unsigned replaySteps_ = 0;
     Pacer pacer_;
     bool sounding_ = false;
     uint32_t colours_[256] = {};  // the canvas's RGBA of every pixel value
@@ -155,12 +161,18 @@ void WebBackend::Sleep(double ms, bool untilInput) {
     lastTurn_ = emscripten_get_now();
 }
 
+// One wait or poll of a replay: the page gets its turn once the program has worked long enough.
+void WebBackend::ReplayStep() {
+    if (++replaySteps_ % ReplayStepsPerClock != 0) return;
+    if (emscripten_get_now() - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
+}
+
 void WebBackend::Wait(uint32_t ms, WaitKind kind) {
-    const double now = emscripten_get_now();
     if (Replaying()) {
-        if (now - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
+        ReplayStep();
         return;
     }
+    const double now = emscripten_get_now();
     pacer_.Active(RealMs(LastInput));
     if (!pacer_.Wait(*this, ms, kind, sounding_) && now - lastTurn_ >= LongestTurnMs)
         Sleep(0, false);
@@ -169,7 +181,10 @@ void WebBackend::Wait(uint32_t ms, WaitKind kind) {
 void WebBackend::Pump() {
     FeedDrag();
     PumpKeyScript(Milliseconds());
-    if (emscripten_get_now() - lastTurn_ >= LongestTurnMs) Sleep(0, false);
+    if (Replaying())
+        ReplayStep();
+    else if (emscripten_get_now() - lastTurn_ >= LongestTurnMs)
+        Sleep(0, false);
 }
 
 void WebBackend::Shutdown() {
