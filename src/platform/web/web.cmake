@@ -20,9 +20,10 @@ set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
     "std::__2::__money*" "std::__2::ostreambuf_iterator*" "std::__2::from_chars*"
     "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
 list(JOIN web_never_wait "\",\"" web_never_wait)
-target_link_options(rubavec PRIVATE -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
-    "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]"
-    -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
+set(web_program_options -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
+    "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]" -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1)
+target_link_options(rubavec PRIVATE ${web_program_options} -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=["FS","ccall"])
 set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 
@@ -53,9 +54,9 @@ add_custom_command(OUTPUT ${web_page}/program.js ${web_page}/sw.js
 list(APPEND page_outputs ${web_page}/program.js ${web_page}/sw.js)
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
-# The same program, headless, for node: it reads the real files of the working directory.
+# The same program, built as the page's is, headless for node: it reads the real files of the
+# working directory.
 add_executable(rubavec-node src/main.cpp)
 target_link_libraries(rubavec-node PRIVATE rubavec_game rubavec_web)
-target_link_options(rubavec-node PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
-    -sEXIT_RUNTIME=1)
+target_link_options(rubavec-node PRIVATE ${web_program_options} -sNODERAWFS=1 -sENVIRONMENT=node)
 set_target_properties(rubavec-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
