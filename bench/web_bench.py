@@ -1,20 +1,28 @@
 #!/usr/bin/python3
-"""Measurements of the page against its goals, in headless Chromium and under node.
+"""Measurements of the page against its goals, beside the native program, in one run.
 
-  what the page transfers (all of it, uncompressed)        at most 400 KB
-  the first frame after navigation                           within 300 ms
-  the page idle at the main menu (Chromium's task time)      under 1% of one core
-  thirty demo games built for WebAssembly, under node       within 2x the native CPU time
+  what the page transfers (all of it, uncompressed)                at most 400 KB
+  the first frame after navigation, median                          within 150 ms
+  every Chromium process's CPU while the demo plays                 at most 3% of one core
+                          ... while the page idles at the main menu at most 0.3%
+    (the native window's, from bench/window_bench.sh, in the same run)
+  five demo games replayed at once from a key script in the page   within 2x the native
+                                                                    headless wall time
+  thirty demo games of the page's own build under node             within 2x the native CPU
 
-Builds what it measures: the page (scripts/build-web.sh), the node program optimised for
-speed (build-web-speed/, -O3 with link-time optimisation) and the native program (build/), unless RUBAVEC_BENCH_BUILD=0.
-Usage: bench/web_bench.py [RUNS].
+Builds what it measures: the page and its node program (scripts/build-web.sh) and the native
+program with its window benchmark (build/), unless RUBAVEC_BENCH_BUILD=0. The CPU of Chromium
+is read from /proc for all of its processes (browser, renderer, GPU, audio and the other
+services), not chromedriver's. BENCH_IDLE_SECONDS sets how long CPU is measured (20 s).
+Usage: bench/web_bench.py [RUNS]
 """
 
 import functools
 import http.server
 import os
+import re
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -28,10 +36,20 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# Demo games in one run: enough that node's start and its compiling of the program, paid once,
-# do not hide what the games themselves cost.
-Games = 30
+DATA = os.path.join(SOURCE, "data")
+NATIVE = os.path.join(SOURCE, "build", "rubavec")
+NODE_PROGRAM = os.path.join(SOURCE, "build-web", "rubavec-node.js")
 ENV = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
+SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "20"))
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def demos(games):
+    """A key script that plays that many demo games, one after another, and quits."""
+    return "Esc " + " ".join(['wait:600000 "o"'] * games) + ' wait:600000 "u" "a"\n'
+
+
+EMPTY = 'Esc "u" "a"\n'
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -40,28 +58,27 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 
 def build():
-    jobs = str(max(1, (os.cpu_count() or 2) // 2))
+    jobs = str(max(1, min(8, (os.cpu_count() or 2) // 2)))
     run = functools.partial(subprocess.run, check=True, cwd=SOURCE, env=ENV,
                             stdout=subprocess.DEVNULL)
     run(["scripts/build-web.sh"], env=dict(ENV, RUBAVEC_JOBS=jobs))
-    run(["emcmake", "cmake", "-S", ".", "-B", "build-web-speed", "-G", "Ninja",
-         "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -flto",
-         "-DCMAKE_EXE_LINKER_FLAGS=-flto"])
-    run(["cmake", "--build", "build-web-speed", "-j", jobs, "--target", "rubavec-node"])
-    run(["cmake", "-S", ".", "-B", "build", "-G", "Ninja"])
-    run(["cmake", "--build", "build", "-j", jobs, "--target", "rubavec"])
+    run(["cmake", "-S", ".", "-B", "build", "-G", "Ninja", "-DRUBAVEC_TESTS=ON"])
+    run(["cmake", "--build", "build", "-j", jobs, "--target", "rubavec", "bench_window"])
 
 
 def browser(profile):
     options = webdriver.ChromeOptions()
-    for argument in ["--headless=new", "--no-sandbox", "--window-size=1400,1100",
+    for argument in ["--headless=new", "--window-size=1400,1100", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--autoplay-policy=no-user-gesture-required",
                      "--user-data-dir=" + profile]:
         options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
     options.binary_location = "/usr/bin/chromium"
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.execute_cdp_cmd("Network.enable", {})
-    driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-    return driver
+    service = Service("/usr/bin/chromedriver")
+    driver = webdriver.Chrome(service=service, options=options)
+    return driver, service
 
 
 def wait_for(driver, condition, seconds):
@@ -69,71 +86,184 @@ def wait_for(driver, condition, seconds):
     while time.time() < deadline:
         if driver.execute_script("return !!(%s)" % condition):
             return True
-        time.sleep(0.02)
+        time.sleep(0.01)
     raise RuntimeError("timed out waiting for " + condition)
 
 
-def page_figures(url, runs, profile):
-    driver = browser(profile)
+def processes(root):
+    """The process and its descendants, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo += children.get(pid, [])
+    return found
+
+
+def chromium_ticks(service):
+    """The CPU ticks (user and system) of each of Chromium's processes, with its kind."""
+    ticks = {}
+    for pid in processes(service.process.pid):
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/cmdline" % pid) as cmdline:
+                words = cmdline.read().replace("\0", " ").split()
+        except OSError:
+            continue
+        if not words or "chromedriver" in words[0]:
+            continue
+        kind = next((w[7:] for w in words if w.startswith("--type=")), "browser")
+        kind += "".join(":" + w.rsplit(".", 1)[-1] for w in words
+                        if w.startswith("--utility-sub-type="))
+        ticks[pid] = (kind, int(fields[11]) + int(fields[12]))
+    return ticks
+
+
+def chromium_cpu(service, seconds):
+    """Every Chromium process's share of one core over the seconds, in all and by kind."""
+    before = chromium_ticks(service)
+    start = time.time()
+    time.sleep(seconds)
+    after = chromium_ticks(service)
+    elapsed = time.time() - start
+    kinds = {}
+    for pid, (kind, ticks) in after.items():
+        kinds[kind] = kinds.get(kind, 0) + ticks - before.get(pid, (kind, 0))[1]
+    share = {kind: 100.0 * ticks / TICKS / elapsed for kind, ticks in kinds.items()}
+    return sum(share.values()), share
+
+
+def page_figures(url, runs, work):
+    """Transfer, first frames, and the CPU of the idle menu and of the demo."""
+    driver, service = browser(os.path.join(work, "profile"))
     try:
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         firsts = []
         for _ in range(runs):
-            driver.get(url)
+            driver.get(url + "?seed=1")
             wait_for(driver, "Rubavec.state().firstPaint", 10)
-            firsts.append(driver.execute_script("return Rubavec.state().firstPaint"))
+            state = driver.execute_script("return Rubavec.state()")
+            firsts.append(state["firstPaint"])
         time.sleep(1)
         sizes = driver.execute_script("""
             const all = performance.getEntriesByType('navigation')
                 .concat(performance.getEntriesByType('resource'));
             return all.map(e => [e.name.split('/').pop() || 'index.html', e.decodedBodySize]);""")
+        # A key allows sound: the menu idles with its audio context suspended, the demo sounds.
         ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+        time.sleep(3)
+        idle = chromium_cpu(service, SECONDS)
+        idle_state = driver.execute_script("return Rubavec.state()")
+        ActionChains(driver).send_keys("o").perform()
         time.sleep(2)
-        driver.execute_cdp_cmd("Performance.enable", {})
-        metrics = lambda: {m["name"]: m["value"] for m in
-                           driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
-        before = metrics()
-        time.sleep(10)
-        after = metrics()
-        idle = (after["TaskDuration"] - before["TaskDuration"]) / (after["Timestamp"] - before["Timestamp"])
-        return firsts, sizes, idle
+        demo = chromium_cpu(service, SECONDS)
+        return firsts, sizes, idle, demo, idle_state
     finally:
         driver.quit()
 
 
-def cpu_seconds(command, cwd):
+def replay_figures(site, url, runs, work):
+    """Five demo games replayed at once in the page, and no games: from the page's start
+    until it says that the program ended."""
+    driver, _ = browser(os.path.join(work, "replay-profile"))
+    times = {}
+    try:
+        for name, script in [("five", demos(5)), ("none", EMPTY)]:
+            with open(os.path.join(site, name + ".keys"), "w", encoding="utf-8") as out:
+                out.write(script)
+            times[name] = []
+            for _ in range(runs):
+                driver.get(url + "?seed=1&mute=1&record=1&keys=%s.keys" % name)
+                wait_for(driver, "Rubavec.state().endedAt", 120)
+                state = driver.execute_script("return Rubavec.state()")
+                times[name].append((state["endedAt"] - state["started"]) / 1000)
+            if name == "five":
+                record = driver.execute_script("return Rubavec.readRecord()")
+    finally:
+        driver.quit()
+    return times, record
+
+
+def wall_seconds(command):
+    start = time.perf_counter()
+    subprocess.run(command, cwd=DATA, env=ENV, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    return time.perf_counter() - start
+
+
+def cpu_seconds(command):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(command, cwd=cwd, env=ENV, stdout=subprocess.DEVNULL,
+    subprocess.run(command, cwd=DATA, env=ENV, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
-def demo_figures(runs, work):
-    script = os.path.join(work, "demos.keys")
-    with open(script, "w", encoding="utf-8") as out:
-        out.write("Esc " + " ".join(['wait:600000 "o"'] * Games) + "\n")
-    data = os.path.join(SOURCE, "data")
-    records = {}
-    times = {}
-    programs = {
-        "native": [os.path.join(SOURCE, "build", "rubavec")],
-        "wasm": ["node", "--no-experimental-fetch",
-                 os.path.join(SOURCE, "build-web-speed", "rubavec-node.js")],
-    }
+def script_file(work, name, text):
+    path = os.path.join(work, name)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+    return path
+
+
+def native_replay(runs, work):
+    """The native headless program's wall time on the five games, and its record."""
+    keys = script_file(work, "five.keys", demos(5))
+    record = os.path.join(work, "five.record")
+    args = [NATIVE, "--headless", "--seed=1", "--mute", "--keys=" + keys]
+    seconds = min(wall_seconds(args) for _ in range(runs))
+    subprocess.run(args + ["--record=" + record], cwd=DATA, check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(record, encoding="utf-8") as text:
+        return seconds, text.read()
+
+
+def node_figures(runs, work):
+    """Thirty demo games, native and the page's build under node: CPU and records."""
+    keys = script_file(work, "thirty.keys", demos(30))
+    empty = script_file(work, "empty.keys", EMPTY)
+    programs = {"native": [NATIVE], "node": ["node", "--no-experimental-fetch", NODE_PROGRAM]}
+    times, records = {}, {}
     for name, program in programs.items():
         record = os.path.join(work, name + ".record")
-        args = program + ["--headless", "--seed=1", "--keys=" + script, "--record=" + record]
-        times[name] = min(cpu_seconds(args, data) for _ in range(runs))
+        args = program + ["--headless", "--seed=1", "--mute", "--keys=" + keys]
+        times[name] = min(cpu_seconds(args) for _ in range(runs))
+        subprocess.run(args + ["--record=" + record], cwd=DATA, env=ENV, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(record, encoding="utf-8") as text:
             records[name] = text.read()
-    # What node itself costs to start and load the program, measured on a run without games.
-    empty = os.path.join(work, "empty.keys")
-    with open(empty, "w", encoding="utf-8") as out:
-        out.write("Esc\n")
-    startup = min(cpu_seconds(programs["wasm"] + ["--headless", "--keys=" + empty], data)
+    startup = min(cpu_seconds(programs["node"] + ["--headless", "--keys=" + empty])
                   for _ in range(runs))
-    games = records["native"].count("end finished")
-    return times, startup, games, records["native"] == records["wasm"]
+    return times, startup, records["native"].count("end finished"), records
+
+
+def window_figures():
+    """The native window's idle and demo CPU, from its own benchmark."""
+    result = subprocess.run(
+        ["bench/window_bench.sh", "build", "--benchmark_filter=IdleCpu/rubavec|DemoCpu"],
+        cwd=SOURCE, env=dict(ENV, BENCH_IDLE_SECONDS=str(int(SECONDS))), capture_output=True,
+        text=True, check=False)
+    return [re.sub(r"\s+", " ", line) for line in result.stdout.splitlines()
+            if re.match(r"(IdleCpu|DemoCpu)", line) and not re.search(r"_(mean|stddev|cv)\b", line)]
+
+
+def shares(figure):
+    total, kinds = figure
+    return "%.2f%% (%s)" % (total, ", ".join("%s %.2f%%" % (kind, share) for kind, share
+                                              in sorted(kinds.items(), key=lambda k: -k[1])
+                                              if share >= 0.005))
 
 
 def main():
@@ -141,30 +271,45 @@ def main():
     if os.environ.get("RUBAVEC_BENCH_BUILD", "1") != "0":
         build()
     work = tempfile.mkdtemp(prefix="rubavec-web-bench-")
-    page = os.path.join(SOURCE, "build-web", "page")
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=page))
+    site = os.path.join(work, "site")
+    shutil.copytree(os.path.join(SOURCE, "build-web", "page"), site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(Quiet, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     try:
-        firsts, sizes, idle = page_figures(url, runs, os.path.join(work, "profile"))
+        firsts, sizes, idle, demo, idle_state = page_figures(url, runs, work)
+        replays, page_record = replay_figures(site, url, runs, work)
     finally:
         server.shutdown()
-    times, startup, games, same = demo_figures(runs, work)
+    native_five, native_record = native_replay(runs, work)
+    node_times, startup, games, records = node_figures(runs, work)
+    window = window_figures()
 
     total = sum(size for _, size in sizes)
     print("Transfer: %.1f KB (goal at most 400 KB)" % (total / 1024))
     for name, size in sorted(sizes, key=lambda s: -s[1]):
-        print("  %-14s %8.1f KB" % (name, size / 1024))
-    print("First frame: median %.0f ms, worst %.0f ms of %d loads (goal within 300 ms)"
-          % (statistics.median(firsts), max(firsts), len(firsts)))
-    print("Idle at the main menu: %.2f%% of one core over 10 s (goal under 1%%)" % (idle * 100))
-    ratio = times["wasm"] / times["native"]
-    games_only = (times["wasm"] - startup) / times["native"]
-    print("%d demo games: native %.3f s, WebAssembly under node %.3f s of CPU (%.2fx; %.2fx "
-          "without node's start of %.3f s; goal within 2x); records %s"
-          % (games, times["native"], times["wasm"], ratio, games_only, startup,
-             "identical" if same else "DIFFER"))
+        print("  %-22s %8.1f KB" % (name, size / 1024))
+    print("First frame painted: median %.0f ms, worst %.0f ms of %d loads (goal median within "
+          "150 ms)" % (statistics.median(firsts), max(firsts), len(firsts)))
+    print("Chromium idle at the main menu, %g s: %s (goal at most 0.3%%); audio %s"
+          % (SECONDS, shares(idle), idle_state["audio"]))
+    print("Chromium playing the demo, %g s: %s (goal at most 3%%)" % (SECONDS, shares(demo)))
+    for line in window:
+        print("  native window: " + line)
+    five, none = min(replays["five"]), min(replays["none"])
+    print("Five demo games replayed in the page: %.3f s from the page's start to the end "
+          "(best of %d; with no games %.3f s), native headless %.3f s wall: %.1fx, the games "
+          "alone %.1fx (goal within 2x); records %s"
+          % (five, runs, none, native_five, five / native_five, (five - none) / native_five,
+             "identical" if page_record == native_record else "DIFFER"))
+    ratio = node_times["node"] / node_times["native"]
+    games_only = (node_times["node"] - startup) / node_times["native"]
+    print("%d demo games: native %.3f s, the page's build under node %.3f s of CPU (%.2fx; "
+          "%.2fx without node's start of %.3f s; goal within 2x); records %s"
+          % (games, node_times["native"], node_times["node"], ratio, games_only, startup,
+             "identical" if records["native"] == records["node"] else "DIFFER"))
+    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

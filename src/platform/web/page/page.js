@@ -526,9 +526,11 @@ const Rubavec = (() => {
   listen();
 
   // --- The end: the message, and the offer to start again.
+  let endedAt = 0;
   function finish(message) {
     if (ended) return;
     ended = true;
+    endedAt = performance.now();
     silence();
     releaseKey();
     document.getElementById('end-message').textContent = message;
@@ -547,7 +549,7 @@ const Rubavec = (() => {
     state: () => ({
       ended, running: live(), firstFrame, firstPaint, started,
       text: text.textContent + document.getElementById('end-message').textContent,
-      audio: audio ? audio.state : 'none', draws, wakes,
+      audio: audio ? audio.state : 'none', draws, wakes, endedAt,
     }),
   };
 })();
