@@ -74,7 +74,8 @@ def native(build, site, name, script, options):
     keys = site.write("native/%s.keys" % name, script)
     record = os.path.join(folder, name + ".record")
     subprocess.run([os.path.join(build, "rubavec"), "--headless", "--keys=" + keys,
-                    "--record=" + record] + options, cwd=os.path.join(SOURCE, "data"),
+                    "--record=" + record, "--shot-folder=" + folder] + options,
+                   cwd=os.path.join(SOURCE, "data"),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
     with open(record, encoding="utf-8") as text:
         return text.read()
