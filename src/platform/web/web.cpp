@@ -1,6 +1,7 @@
 #include "platform/web/web.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -207,6 +208,9 @@ void WebBackend::Redraw() {
 }  // namespace
 
 void UseWeb() {
+    // The browser's files start with a mask of 0777, which made the files the program writes
+    // (the record) unreadable to the page; a user's files are readable by the user.
+    umask(022);
     SetBackend(std::make_unique<WebBackend>());
 }
 
