@@ -251,7 +251,9 @@ const Rubavec = (() => {
   }
   // A change of the speaker plays at its emulated time plus an offset to the audio clock, fixed
   // when the first tone comes (a little ahead of the audio clock) and set again after a silence
-  // that drifted, or when a change would come too late or too far ahead.
+  // that drifted, or when a tone would start too late or a change come too far ahead. A tone's
+  // end keeps its start's offset even when the audio clock has passed it (a context that has
+  // only just started running, a busy page), so that it lasts what it lasted on the PC.
   const Latency = 0.03, Resync = 0.5, Tolerance = 0.01, Ahead = 1;
   let offset = null, sounding = false, silentSince = 0, lastAt = 0;
   function silence() {
@@ -282,7 +284,7 @@ const Rubavec = (() => {
     const afterSilence = hz && !sounding && emulated - silentSince >= Resync;
     if (offset === null || (afterSilence && Math.abs(wanted - offset) > Tolerance)) offset = wanted;
     let at = emulated + offset;
-    if (at < audio.currentTime || at > audio.currentTime + Ahead) {
+    if ((hz && at < audio.currentTime) || at > audio.currentTime + Ahead) {
       offset = wanted;
       at = emulated + offset;
     }
