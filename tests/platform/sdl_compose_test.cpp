@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,7 +89,7 @@ TEST(SdlCompose, TheCopyIsCurrentUntilAFileItWasMadeFromChanges) {
         std::string stamps;
         const std::string table =
             ExpandedComposeTable(source.string(), source.string(), dir.string(), &stamps);
-        std::ofstream(copy) << stamps << GameComposeTable(table);
+        std::ofstream(copy) << ComposeCopyText(stamps, GameComposeTable(table));
     };
     makeCopy();
     EXPECT_TRUE(CopyIsCurrent(copy.string()));
@@ -105,6 +106,72 @@ TEST(SdlCompose, TheCopyIsCurrentUntilAFileItWasMadeFromChanges) {
     std::ofstream(copy) << "<dead_caron> <c> : \"\xC4\x8D\"\n";
     EXPECT_FALSE(CopyIsCurrent(copy.string())) << "a copy without stamps";
     EXPECT_FALSE(CopyIsCurrent((dir / "none").string()));
+    fs::remove_all(dir);
+}
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The copy goes only into a folder that the running user alone can write to, is written under
+// a fresh name never through a link, and is made again when it is not as it was written.
+TEST(SdlCompose, TheCopyIsWrittenOnlyWhereNobodyElseCanPlantFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rubavec-cache-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path source = dir / "Compose", victim = dir / "victim";
+    std::ofstream(source)
+        << "<dead_caron> <c> : \"\xC4\x8D\"\n<Multi_key> <C> <equal> : \"\xE2\x82\xAC\"\n";
+    std::ofstream(victim) << "keep me\n";
+    const auto prepare = [&](const fs::path& folder) {
+        return PrepareComposeCopy(source.string(), folder.string(), dir.string());
+    };
+
+    // A folder made for it, and the copy in it with the kept line alone.
+    const fs::path cache = dir / "cache" / "rubavec";
+    const std::string copy = prepare(cache);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
+    const std::string text = Read(copy);
+    EXPECT_NE(text.find("<dead_caron> <c>"), std::string::npos);
+    EXPECT_EQ(text.find("equal"), std::string::npos);
+    EXPECT_TRUE(CopyIsCurrent(copy));
+
+    // An edited copy is not trusted, and is made again.
+    std::string edited = text;
+    edited[edited.find("<c>") + 1] = 's';
+    std::ofstream(copy, std::ios::binary) << edited;
+    EXPECT_FALSE(CopyIsCurrent(copy));
+    EXPECT_EQ(prepare(cache), copy);
+    EXPECT_EQ(Read(copy), text);
+
+    // A link planted in place of the copy is replaced, not written through.
+    fs::remove(copy);
+    fs::create_symlink(victim, copy);
+    EXPECT_FALSE(CopyIsCurrent(copy));
+    EXPECT_EQ(prepare(cache), copy);
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_EQ(Read(victim), "keep me\n");
+
+    // Folders that others could write in, or that lead elsewhere, get no copy at all.
+    const fs::path open = dir / "open", linked = dir / "linked", other = dir / "other";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::create_directory_symlink(cache, linked);
+    fs::create_directories(other);
+    EXPECT_EQ(prepare(open), "");
+    EXPECT_TRUE(fs::is_empty(open));
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_all);
+    EXPECT_EQ(prepare(open), "");
+    EXPECT_EQ(prepare(linked), "");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(prepare(other), "");
+        EXPECT_TRUE(fs::is_empty(other));
+    }
+    EXPECT_EQ(Read(victim), "keep me\n");
     fs::remove_all(dir);
 }
 

@@ -1,14 +1,18 @@
 #include "platform/sdl/compose.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace platform::sdl {
 
@@ -162,10 +166,51 @@ std::string SystemComposeFile(const std::string& localeDirectory, std::string_vi
     return "";
 }
 
-bool CopyIsCurrent(const std::string& copy) {
-    std::ifstream in(copy, std::ios::binary);
+namespace {
+
+// The line after the stamps: a hash of the kept lines that follow it and their length, so that
+// a copy changed since it was written is not trusted.
+constexpr std::string_view KeptMark = "# kept ";
+
+// FNV-1a, 64 bits: the same for the same text on every machine and build.
+uint64_t TextHash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string KeptLine(std::string_view kept) {
+    return std::string(KeptMark) + std::to_string(TextHash(kept)) + " " +
+           std::to_string(kept.size()) + "\n";
+}
+
+// The whole of a regular file at path, not through a link; false when there is none.
+bool ReadRegularFile(const std::string& path, std::string& text) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status = {};
+    if (file.Fd < 0 || fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(file.Fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) return true;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+// Whether every stamp line names a file that is as it was; rest is left at the line after them.
+bool StampsHold(std::string_view& rest) {
     bool stamped = false;
-    for (std::string line; std::getline(in, line) && line.rfind(StampMark, 0) == 0;) {
+    while (rest.substr(0, StampMark.size()) == StampMark) {
+        const size_t end = rest.find('\n');
+        if (end == std::string_view::npos) return false;
+        const std::string line(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
         // "dev inode size mtime path": the path is the rest of the line after four fields.
         size_t at = StampMark.size();
         for (int field = 0; field < 4 && at != std::string::npos; ++field)
@@ -177,6 +222,85 @@ bool CopyIsCurrent(const std::string& copy) {
         stamped = true;
     }
     return stamped;
+}
+
+// A cache folder the running user alone can write to: made if missing, refused when it is a
+// link, another user's, or open to the group or everyone (others could plant files in it).
+Descriptor OpenCacheFolder(const fs::path& folder) {
+    mkdir(folder.parent_path().c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    Descriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status = {};
+    if (directory.Fd < 0 || fstat(directory.Fd, &status) != 0 || status.st_uid != geteuid() ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Descriptor();
+    return directory;
+}
+
+// Writes text as name in the folder: a new file of a name nobody can have planted (O_EXCL,
+// never through a link), renamed over name when complete.
+bool WriteCopy(const Descriptor& folder, const std::string& name, std::string_view text) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string partial =
+            name + ".part" + std::to_string(getpid()) + "-" + std::to_string(random());
+        const Descriptor file(openat(folder.Fd, partial.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (file.Fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t count = write(file.Fd, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            done += static_cast<size_t>(count);
+        }
+        if (done == text.size() &&
+            renameat(folder.Fd, partial.c_str(), folder.Fd, name.c_str()) == 0)
+            return true;
+        unlinkat(folder.Fd, partial.c_str(), 0);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string ComposeCopyText(const std::string& stamps, std::string_view kept) {
+    return stamps + KeptLine(kept) + std::string(kept);
+}
+
+bool CopyIsCurrent(const std::string& copy) {
+    std::string text;
+    if (!ReadRegularFile(copy, text)) return false;
+    std::string_view rest = text;
+    if (!StampsHold(rest)) return false;
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    const std::string_view kept = rest.substr(end + 1);
+    return rest.substr(0, end + 1) == KeptLine(kept);
+}
+
+std::string PrepareComposeCopy(const std::string& source, const std::string& folder,
+                               const std::string& home) {
+    const Descriptor directory = OpenCacheFolder(folder);
+    if (directory.Fd < 0) return "";
+    // One copy for each system table and each version of the way the copy is made (the number
+    // goes up whenever GameComposeTable keeps other lines or the copy's first lines change form).
+    constexpr int CopyFormat = 4;
+    const std::string name =
+        "Compose-" + std::to_string(CopyFormat) + "-" + std::to_string(TextHash(source));
+    const std::string copy = (fs::path(folder) / name).string();
+    if (CopyIsCurrent(copy)) return copy;
+    // The system table as Xlib reads it, its includes (the Czech table's is the whole en_US one)
+    // taken in, so that no sequence of an included table is lost.
+    std::string stamps;
+    const std::string table = ExpandedComposeTable(source, source, home, &stamps);
+    if (table.empty()) return "";
+    if (!WriteCopy(directory, name, ComposeCopyText(stamps, GameComposeTable(table)))) return "";
+    return copy;
 }
 
 void UseGameComposeTable() {
@@ -192,34 +316,9 @@ void UseGameComposeTable() {
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     const fs::path folder =
         (cacheHome && *cacheHome ? fs::path(cacheHome) : fs::path(home) / ".cache") / "rubavec";
-    // One copy for each system table and each version of the way the copy is made (the number
-    // goes up whenever GameComposeTable keeps other lines or the stamps change form).
-    constexpr int CopyFormat = 3;
-    const fs::path copy = folder / ("Compose-" + std::to_string(CopyFormat) + "-" +
-                                    std::to_string(std::hash<std::string>{}(source)));
-    if (!CopyIsCurrent(copy)) {
-        // The system table as Xlib reads it, its includes (the Czech table's is the whole
-        // en_US one) taken in, so that no sequence of an included table is lost.
-        std::string stamps;
-        const std::string table = ExpandedComposeTable(source, source, home, &stamps);
-        if (table.empty()) return;
-        fs::create_directories(folder, error);
-        const fs::path partial = copy.string() + ".part" + std::to_string(getpid());
-        {
-            std::ofstream out(partial, std::ios::binary);
-            out << stamps << GameComposeTable(table);
-            if (!out) {
-                fs::remove(partial, error);
-                return;
-            }
-        }
-        fs::rename(partial, copy, error);
-        if (error) {
-            fs::remove(partial, error);
-            return;
-        }
-    }
-    setenv("XCOMPOSEFILE", copy.c_str(), 1);
+    // Anything missing, unsafe or failing leaves Xlib to read the desktop's own table.
+    const std::string copy = PrepareComposeCopy(source, folder.string(), home);
+    if (!copy.empty()) setenv("XCOMPOSEFILE", copy.c_str(), 1);
 }
 
 }  // namespace platform::sdl

@@ -24,14 +24,25 @@ std::string ExpandedComposeTable(const std::string& path, const std::string& loc
 std::string SystemComposeFile(const std::string& localeDirectory, std::string_view locale);
 
 // When run as root with no Compose file named by the environment (XCOMPOSEFILE, ~/.XCompose),
-// writes the game's copy of the locale's table into the user's cache folder and names it in
-// XCOMPOSEFILE. The copy is made again only when one of the files it was made from has changed
-// (their sizes and modification times are kept in it), so that a start reads the copy alone.
-// Anything missing or failing leaves Xlib to read its own table as before.
+// names the game's copy of the locale's table in XCOMPOSEFILE (PrepareComposeCopy), kept in
+// the user's cache folder. Anything missing, unsafe or failing leaves Xlib to read its own
+// table as before.
 void UseGameComposeTable();
 
-// Whether the copy at path begins with the stamps of the files it was made from and none of them
-// has changed since (a file that was missing still is).
+// The game's copy of the Compose table source (read with home for %H) in folder: the copy
+// there when it is current, else one made anew. "" when the folder is not the running user's
+// alone (a link, another user's, writable by the group or by everyone) or the copy cannot be
+// made; the temporary file is made with O_EXCL and never through a link, then renamed.
+std::string PrepareComposeCopy(const std::string& source, const std::string& folder,
+                               const std::string& home);
+
+// The copy's text: the stamps of the files it was made from, a line with a hash of the kept
+// lines, then those lines.
+std::string ComposeCopyText(const std::string& stamps, std::string_view kept);
+
+// Whether the copy at path (a regular file, not a link) begins with the stamps of the files it
+// was made from, none of which has changed since (a file that was missing still is), and its
+// lines are those it was written with.
 bool CopyIsCurrent(const std::string& copy);
 
 }  // namespace platform::sdl
