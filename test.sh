@@ -6,7 +6,8 @@
 # UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
 #   RUBAVEC_CHECKS=quick ./test.sh     the plain build, its tests and the page only
 #   RUBAVEC_FUZZ_SECONDS=N             time per fuzz target (default 45)
-#   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seed (default 1, so runs repeat)
+#   RUBAVEC_FUZZ_SEED=N                the fuzzers' random seeds: target k of fuzz/*.cpp (in
+#                                      name order) gets N*1000+k (default N=1, so runs repeat)
 #   RUBAVEC_SHUFFLE_SEED=N             the order of the shuffled run (default: a new one each time)
 #   RUBAVEC_JOBS=N                     parallel jobs of the builds and ctest (default: every core)
 # It prints a line a stage, a failed stage's output in full, the skipped tests with their
@@ -217,14 +218,17 @@ run_fuzzers() {
     local seconds="${RUBAVEC_FUZZ_SECONDS:-45}" seed="${RUBAVEC_FUZZ_SEED:-1}"
     rm -rf build-fuzz/runs
     mkdir -p build-fuzz/runs
-    local pids=() targets=() source name corpus i status=0
+    local pids=() targets=() source name corpus i status=0 index=0
     for source in fuzz/*.cpp; do
         name="$(basename "$source" .cpp)"
         mkdir -p "build-fuzz/runs/$name"
         corpus=()
         [ -d "fuzz/corpus/$name" ] && corpus=("fuzz/corpus/$name")
-        build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -seed="$seed" -timeout=20 \
-            -rss_limit_mb=2048 -artifact_prefix="build-fuzz/runs/$name-" "build-fuzz/runs/$name" \
+        # Each target its own seed, derived from the one given, so no two search alike.
+        index=$((index + 1))
+        build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -seed="$((seed * 1000 + index))" \
+            -timeout=20 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/runs/$name-" \
+            "build-fuzz/runs/$name" \
             "${corpus[@]}" >"build-fuzz/runs/$name.log" 2>&1 &
         pids+=($!)
         targets+=("$name")

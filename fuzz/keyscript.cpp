@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/codepage.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 
@@ -27,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(parsed == error.empty());
     if (!parsed) {
         Check(tokens.empty() && error.starts_with("line "));
+        // The message is one short line in which nothing of the script is a control character.
+        Check(error.size() < 1000);
+        for (size_t i = 0; i < error.size();) {
+            char32_t c = 0;
+            Check(platform::DecodeUtf8(error, i, c) && c >= 0x20 && (c < 0x7F || c > 0x9F));
+        }
         return 0;
     }
     for (const platform::ScriptToken& token : tokens)
