@@ -236,6 +236,23 @@ if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     [ "$edges" -ge 80 ] && [ "$edges" -le 110 ] || fail "the 100 ms tone had $edges sign changes"
 fi
 
+# A sound card that could not be opened (a sound server restarting) is tried again at a tone
+# a second or more later: the disk driver cannot open its file until the folder exists.
+if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/later/audio.raw" \
+    start_window "$work/retry.txt" "$driver" --scale=1; then
+    xdotool key s
+    wait_for "grep -q '^key 115' '$work/retry.txt'" 5
+    sleep 0.3
+    mkdir "$work/later"
+    sleep 1.2
+    xdotool key s
+    wait_for "[ \$(grep -c '^key 115' '$work/retry.txt') = 2 ]" 5
+    wait_for "od -An -v -td2 '$work/later/audio.raw' 2>/dev/null | grep -q '[1-9]'" 5 ||
+        fail "the speaker stayed silent after the sound card failed to open once"
+    kill -INT "$program_pid"
+    end_window
+fi
+
 # The game itself: keys typed into its window give the screen its headless run gives for the
 # same keys from a key script.
 game=$build/rubavec

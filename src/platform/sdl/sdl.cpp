@@ -61,7 +61,7 @@ struct PendingKey {
 // The speaker on the sound card; the track is shared with the audio thread under its lock.
 struct Audio {
     SDL_AudioDeviceID Device = 0;
-    bool Failed = false;
+    sdl::AudioRetry Retry;  // the device could not be opened lately
     sdl::ToneTrack Track;
     std::chrono::steady_clock::time_point Opened;  // when the device opened
     bool Sounding = false;
@@ -794,11 +794,13 @@ struct QuietStandardError {
 };
 
 void SdlBackend::OpenAudio() {
-    if (audio_.Device || audio_.Failed) return;
+    if (audio_.Device) return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(Now()).count();
+    if (!audio_.Retry.Due(now)) return;
     std::cerr.flush();
     const QuietStandardError quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio_.Failed = true;
+        audio_.Retry.Fail(now);
         return;
     }
     SDL_AudioSpec want = {};
@@ -811,10 +813,11 @@ void SdlBackend::OpenAudio() {
     SDL_AudioSpec have = {};
     audio_.Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!audio_.Device) {
-        audio_.Failed = true;
+        audio_.Retry.Fail(now);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    audio_.Retry = sdl::AudioRetry{};
     audio_.Track = sdl::ToneTrack{};
     audio_.Track.Rate = have.freq;
     audio_.Opened = std::chrono::steady_clock::now();

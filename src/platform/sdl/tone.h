@@ -63,4 +63,19 @@ struct ToneTrack {
     int Tolerance() const { return Rate * 3 / 1000; }
 };
 
+// When to try the sound card again after it could not be opened (a sound server restarting,
+// say): at the first tone RetryMs or more after the failure, so that the sound comes back
+// without every tone of a silent run trying again.
+struct AudioRetry {
+    static constexpr int64_t RetryMs = 1000;
+    bool Failed = false;
+    int64_t FailedAt = 0;  // milliseconds, on the caller's clock
+
+    bool Due(int64_t now) const { return !Failed || now - FailedAt >= RetryMs; }
+    void Fail(int64_t now) {
+        Failed = true;
+        FailedAt = now;
+    }
+};
+
 }  // namespace platform::sdl
