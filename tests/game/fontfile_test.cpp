@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -57,14 +58,7 @@ ToolRun RunTool(const std::string& arguments, const fs::path& scratch) {
 
 struct FontFile : ::testing::Test {
     fs::path Scratch;
-    void SetUp() override {
-        Scratch = fs::temp_directory_path() /
-                  ("fontbuild_" + std::to_string(getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Scratch);
-        fs::create_directories(Scratch);
-    }
-    void TearDown() override { fs::remove_all(Scratch); }
+    void SetUp() override { Scratch = scratch::Folder(); }
 };
 
 // A PSF1 font without a table whose glyph n shows n in row 5; glyphs 0, 0x20 and 0xFF are blank.

@@ -27,6 +27,7 @@
 #include "screen/font.h"
 #include "screen/startup.h"
 #include "screen/windows.h"
+#include "support/scratch.h"
 
 namespace game::testing {
 
@@ -57,19 +58,12 @@ class GameTest : public ::testing::Test {
         Game.GraphDriver = driver;
         Game.GraphMode = mode;
         platform::SetFixedSeed(1);
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        // Other checkouts may run the same tests at the same time.
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        RecordPath = (std::filesystem::temp_directory_path() /
-                      ("rubavec_record_" + std::to_string(getpid()) + "_" + name + ".txt"))
-                         .string();
+        RecordPath = (scratch::Folder() / "record.txt").string();
         platform::OpenRecord(RecordPath);
     }
 
     void TearDown() override {
         platform::CloseRecord();
-        std::remove(RecordPath.c_str());
         platform::headless::OnScriptEnd = nullptr;
         platform::SetFixedSeed(std::nullopt);
         screen::CloseScreen();

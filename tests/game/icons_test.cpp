@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,10 +22,7 @@ std::vector<char> ReadAll(const fs::path& path) {
 
 TEST(Icons, RegenerateByteForByte) {
     const fs::path committed = fs::path(RUBAVEC_SOURCE_DIR) / "packaging" / "icons";
-    const fs::path scratch =
-        fs::temp_directory_path() / ("rubavec-icons-" + std::to_string(getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    const fs::path scratch = scratch::Folder();
     const std::string command =
         std::string(RUBAVEC_BINARY_DIR) + "/tools/iconbuild " + scratch.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -37,7 +36,6 @@ TEST(Icons, RegenerateByteForByte) {
         EXPECT_EQ(ReadAll(scratch / name), ReadAll(committed / name))
             << name << " differs: run build/tools/iconbuild packaging/icons";
     }
-    fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,12 +43,7 @@ ToolRun RunHelpc(const std::string& args) {
 
 class HelpCompiler : public ::testing::Test {
   protected:
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("helpc_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir = scratch::Folder();
 
     ToolRun Compile(const std::string& source, const std::string& output = "out.hlp") {
         WriteAll(dir / "help.txt", source);

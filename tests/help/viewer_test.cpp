@@ -27,6 +27,7 @@
 #include "screen/hints.h"
 #include "screen/textdriver.h"
 #include "screen/windows.h"
+#include "support/scratch.h"
 
 namespace help {
 void PrintTo(const HistoryEntry& entry, std::ostream* out) {
@@ -160,9 +161,7 @@ constexpr uint8_t BarBackground = 0 ^ 12;  // text background XOR the help bar c
 
 class HelpViewer : public ::testing::Test {
   protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("viewer_test_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path dir = scratch::Folder();
     uint16_t helpTopic = 1;
     std::vector<platform::Framebuffer> snaps;
     bool scriptRanDry = false;
@@ -192,7 +191,6 @@ class HelpViewer : public ::testing::Test {
         screen::DetachScreenDriver();
         screen::ReleaseWindows();
         platform::headless::OnScriptEnd = previousOnScriptEnd;
-        fs::remove_all(dir);
     }
 
     // The settings the main program gives the viewer, with a help file of these pages.

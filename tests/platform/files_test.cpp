@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/reset.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class Files : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::ResetMachine();
-        Dir = fs::temp_directory_path() / ("rubavec_files_" + std::to_string(::getpid()));
+        Dir = scratch::Folder();
         fs::create_directories(Dir / "sub");
         std::ofstream(Dir / "data.bin", std::ios::binary) << "0123456789";
         std::ofstream(Dir / "sub" / "žluť.txt", std::ios::binary) << "ok";
@@ -26,10 +27,7 @@ class Files : public ::testing::Test {
         fs::create_symlink("/dev/zero", Dir / "zero");
         fs::create_symlink(Dir / "data.bin", Dir / "link.bin");
     }
-    void TearDown() override {
-        fs::remove_all(Dir);
-        platform::IOResult();
-    }
+    void TearDown() override { platform::IOResult(); }
     std::string Name(const std::string& relative) const { return (Dir / relative).string(); }
     fs::path Dir;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/png.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ platform::Framebuffer Load(const fs::path& path) {
 
 class Golden : public testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("rubavec_golden_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { folder = scratch::Folder(); }
 
     fs::path folder;
     fs::path Reference() const { return folder / "pic.png"; }

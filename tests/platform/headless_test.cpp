@@ -22,14 +22,14 @@
 #include "platform/record.h"
 #include "platform/signals.h"
 #include "platform/speaker.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path TempPath(const std::string& name) {
-    return fs::temp_directory_path() /
-           ("rubavec_headless_" + std::to_string(::getpid()) + "_" + name);
+    return scratch::Folder() / name;
 }
 
 void StartVga() {

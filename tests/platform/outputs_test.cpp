@@ -23,6 +23,7 @@
 #include "platform/png.h"
 #include "platform/record.h"
 #include "platform/reset.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ class OutputFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::ResetMachine();
-        Dir = fs::temp_directory_path() / ("rubavec_outputs_" + std::to_string(::getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = scratch::Folder();
     }
     void TearDown() override {
         platform::ResetMachine();

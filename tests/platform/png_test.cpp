@@ -8,13 +8,12 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "support/scratch.h"
 
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("rubavec_png_" + std::to_string(::getpid()) + "_" + name))
-        .string();
+    return (scratch::Folder() / name).string();
 }
 
 void StartGraphics(int16_t driver) {

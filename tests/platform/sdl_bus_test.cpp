@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sdl/bus.h"
+#include "support/scratch.h"
 
 namespace platform::sdl {
 namespace {
@@ -40,7 +41,7 @@ TEST(SdlBus, OnlyAHopelessBusLaunchIsSkipped) {
     if (access("/usr/bin/dbus-launch", X_OK) == 0) GTEST_SKIP() << "dbus-launch is installed";
     const SavedVariable address("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR"),
         path("PATH");
-    const fs::path dir = fs::temp_directory_path() / ("rubavec-bus-" + std::to_string(getpid()));
+    const fs::path dir = scratch::Folder();
     fs::create_directories(dir / "run");
     fs::create_directories(dir / "bin");
     // A socket named bus, as a session bus daemon leaves it.
@@ -82,7 +83,6 @@ TEST(SdlBus, OnlyAHopelessBusLaunchIsSkipped) {
         }
     }
     close(listening);
-    fs::remove_all(dir);
 }
 
 }  // namespace

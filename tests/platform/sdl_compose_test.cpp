@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sdl/compose.h"
+#include "support/scratch.h"
 
 namespace platform::sdl {
 namespace {
@@ -31,9 +32,7 @@ TEST(SdlCompose, TheGameTableKeepsTheSequencesOfCharactersTheGameReceives) {
 }
 
 TEST(SdlCompose, TheSystemTableIsTheOneComposeDirNamesForTheLocale) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("rubavec-compose-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = scratch::Folder();
     std::ofstream(dir / "compose.dir") << "# comment\n"
                                           "iso8859-2/Compose\t\tcs_CZ.ISO8859-2:\n"
                                           "en_US.UTF-8/Compose\t\tcs_CZ.UTF-8\n"
@@ -44,15 +43,12 @@ TEST(SdlCompose, TheSystemTableIsTheOneComposeDirNamesForTheLocale) {
               (dir / "iso8859-2/Compose").string());
     EXPECT_EQ(SystemComposeFile(dir.string(), "cs_CZ"), "");
     EXPECT_EQ(SystemComposeFile((dir / "none").string(), "cs_CZ.UTF-8"), "");
-    std::filesystem::remove_all(dir);
 }
 
 // The Czech system table is an include of the whole en_US one and a few overrides: the
 // included sequences (the dead caron's among them) come first, in order, then the overrides.
 TEST(SdlCompose, IncludedTablesAreTakenIn) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("rubavec-include-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = scratch::Folder();
     std::ofstream(dir / "base") << "<dead_caron> <c> : \"\xC4\x8D\"\n";
     std::ofstream(dir / "home") << "<Multi_key> <e> : \"\xC3\xA9\"\n";
     std::ofstream(dir / "Compose") << "# Czech\n"
@@ -71,15 +67,13 @@ TEST(SdlCompose, IncludedTablesAreTakenIn) {
     EXPECT_EQ(table.substr(table.size() - last.size()), last);
     EXPECT_EQ(table.find("include"), std::string::npos);
     EXPECT_EQ(ExpandedComposeTable((dir / "none").string(), "", ""), "");
-    std::filesystem::remove_all(dir);
 }
 
 // A start checks the copy by the stamps it begins with instead of reading the system's table:
 // any file it was made from that changed, appeared or went away makes it stale.
 TEST(SdlCompose, TheCopyIsCurrentUntilAFileItWasMadeFromChanges) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("rubavec-stamps-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = scratch::Folder();
     const fs::path source = dir / "Compose", base = dir / "base", later = dir / "later";
     std::ofstream(base) << "<dead_caron> <c> : \"\xC4\x8D\"\n";
     std::ofstream(source) << "include \"" << base.string() << "\"\ninclude \"" << later.string()
@@ -106,7 +100,6 @@ TEST(SdlCompose, TheCopyIsCurrentUntilAFileItWasMadeFromChanges) {
     std::ofstream(copy) << "<dead_caron> <c> : \"\xC4\x8D\"\n";
     EXPECT_FALSE(CopyIsCurrent(copy.string())) << "a copy without stamps";
     EXPECT_FALSE(CopyIsCurrent((dir / "none").string()));
-    fs::remove_all(dir);
 }
 
 std::string Read(const std::filesystem::path& path) {

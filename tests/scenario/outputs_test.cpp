@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using scenario::Play;
 // A folder of its own for the files a test names outside the game's scratch folder.
 class Outputs : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / ("rubavec_outputs_" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
+    void SetUp() override { Dir = scratch::Folder(); }
     // A device like /dev/full, where every write fails; only root can make one.
     std::string FullDevice(const std::string& name) {
         const fs::path path = Dir / name;

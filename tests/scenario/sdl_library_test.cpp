@@ -6,16 +6,14 @@
 #include <string>
 
 #include "harness.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(WindowLibrary, HeadlessRunsWithoutItAndAWindowIsRefusedWithTheReason) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("rubavec-alone-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = scratch::Folder();
     const fs::path program = folder / "rubavec";
     fs::copy_file(fs::path(RUBAVEC_BINARY_DIR) / "rubavec", program);
 
@@ -36,7 +34,6 @@ TEST(WindowLibrary, HeadlessRunsWithoutItAndAWindowIsRefusedWithTheReason) {
         << refused.Errors;
     EXPECT_NE(refused.Errors.find("rubavec-sdl.so"), std::string::npos) << refused.Errors;
     EXPECT_NE(refused.Output.find("Chyba BGI: -2"), std::string::npos) << refused.Output;
-    fs::remove_all(folder);
 }
 
 }  // namespace
