@@ -1,6 +1,6 @@
 // The game server's messages of any content: the parser either refuses them or gives a message
-// that encodes to the same bytes; the room socket's stream, cut anywhere, gives the same
-// messages as whole.
+// whose bytes parse to the same message again; the room socket's stream, cut anywhere, gives
+// the same messages as whole.
 #include "platform/net/protocol.h"
 
 #include <cstdint>
@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace platform::net;
     const std::span<const uint8_t> bytes(data, size);
     if (const auto message = ParseMessage(bytes)) {
-        const std::vector<uint8_t> again = EncodeMessage(*message);
-        Check(std::vector<uint8_t>(bytes.begin(), bytes.end()) == again);
+        // Runs of pixels may be cut anywhere: the encoding of the message is its own.
+        const std::vector<uint8_t> encoded = EncodeMessage(*message);
+        const auto again = ParseMessage(encoded);
+        Check(again && EncodeMessage(*again) == encoded && again->Pixels == message->Pixels);
+        Check(encoded.size() <= bytes.size());
     }
 
     // The bytes as a stream of frames, read whole and in two pieces cut where the first byte

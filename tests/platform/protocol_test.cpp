@@ -24,9 +24,10 @@ TEST(Protocol, MessagesAreTheirBytes) {
     Message band = MessageOf(Type::Band);
     band.X = 300;
     band.Y = 2;
-    band.Width = 2;
+    band.Width = 20;
     band.Height = 1;
-    band.Pixels = {15, 0};
+    band.Pixels = std::vector<uint8_t>(17, 15);
+    band.Pixels.insert(band.Pixels.end(), {0, 0, 3});
     Message tone = MessageOf(Type::Tone);
     tone.Hz = 440;
     tone.At = 70000;
@@ -42,7 +43,8 @@ TEST(Protocol, MessagesAreTheirBytes) {
     };
     for (const Case& c : {
              Case{key, Bytes({0x02, 4, 0x0D, 0x01, 0, 0, 4, 'K', 'e', 'y', 'C'})},
-             Case{band, Bytes({0x11, 0x2C, 0x01, 2, 0, 2, 0, 1, 0, 15, 0})},
+             // Runs: sixteen of colour 15, one more, two of 0, one of 3.
+             Case{band, Bytes({0x11, 0x2C, 0x01, 2, 0, 20, 0, 1, 0, 0xFF, 0x0F, 0x10, 0x03})},
              Case{tone, Bytes({0x12, 0xB8, 0x01, 0x70, 0x11, 0x01, 0x00})},
              Case{motion, Bytes({0x03, 0xFE, 0xFF, 0x2C, 0x01})},
              Case{presence, Bytes({0x21, 3, 0xFF})},
@@ -67,7 +69,8 @@ TEST(Protocol, MalformedMessagesAreRefused) {
              Bytes({0x02, 64, 13, 0, 0, 0, 1, 'a'}),             // unknown modifier bits
              Bytes({0x02, 0, 0, 0, 0x11, 0, 1, 'a'}),            // beyond Unicode
              Bytes({0x04, 8}),                                   // a fourth button
-             Bytes({0x11, 0, 0, 0, 0, 1, 0, 1, 0, 16}),          // a colour beyond the 16
+             Bytes({0x11, 0, 0, 0, 0, 2, 0, 1, 0, 0x20}),        // a run longer than the band
+             Bytes({0x11, 0, 0, 0, 0, 3, 0, 1, 0, 0x10}),        // a run short of the band
              Bytes({0x11, 0, 0, 0, 0, 0, 0, 1, 0}),              // an empty band
              Bytes({0x11, 0xFF, 0x03, 0, 0, 2, 0, 1, 0, 1, 1}),  // beyond the widest screen
              Bytes({0x21, 1, 2}),                                // presence changed by two

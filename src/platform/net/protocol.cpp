@@ -51,14 +51,31 @@ bool CodeCharacter(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The pixels of a screen or band: as many as its size says, each a colour of the 16.
+// The pixels of a screen or band go as runs: a byte a run of up to 16 pixels of one colour,
+// the colour in its low four bits and the run's length less one in its high four. A board's
+// screen takes about a tenth of a byte a pixel.
 bool ReadPixels(Reader& in, Message& m) {
     if (m.Width == 0 || m.Height == 0 || m.Width > MaxScreenWidth || m.Height > MaxScreenHeight)
         return false;
-    in.Take(m.Pixels, static_cast<size_t>(m.Width) * m.Height);
-    for (uint8_t pixel : m.Pixels)
-        if (pixel > 15) return false;
-    return in.Ok;
+    const size_t total = static_cast<size_t>(m.Width) * m.Height;
+    m.Pixels.reserve(total);
+    while (m.Pixels.size() < total) {
+        const uint8_t run = in.U8();
+        const size_t length = (run >> 4) + 1u;
+        if (!in.Ok || m.Pixels.size() + length > total) return false;
+        m.Pixels.insert(m.Pixels.end(), length, run & 15);
+    }
+    return true;
+}
+
+void WritePixels(Writer& out, const std::vector<uint8_t>& pixels) {
+    for (size_t at = 0; at < pixels.size();) {
+        size_t length = 1;
+        while (length < 16 && at + length < pixels.size() && pixels[at + length] == pixels[at])
+            ++length;
+        out.U8(static_cast<uint8_t>((pixels[at] & 15) | (length - 1) << 4));
+        at += length;
+    }
 }
 
 bool ReadBody(Reader& in, Message& m) {
@@ -166,14 +183,14 @@ std::vector<uint8_t> EncodeMessage(const Message& m) {
                 out.U8(colour.G);
                 out.U8(colour.B);
             }
-            out.Bytes.insert(out.Bytes.end(), m.Pixels.begin(), m.Pixels.end());
+            WritePixels(out, m.Pixels);
             break;
         case Type::Band:
             out.U16(m.X);
             out.U16(m.Y);
             out.U16(m.Width);
             out.U16(m.Height);
-            out.Bytes.insert(out.Bytes.end(), m.Pixels.begin(), m.Pixels.end());
+            WritePixels(out, m.Pixels);
             break;
         case Type::Tone:
             out.U16(m.Hz);

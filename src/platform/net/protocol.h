@@ -48,7 +48,7 @@ enum class Reason : uint8_t {
 constexpr size_t MaxCodeLength = 32;  // a KeyboardEvent.code ("NumpadEnter" is the longest)
 constexpr int MaxScreenWidth = 1024;
 constexpr int MaxScreenHeight = 768;
-// The largest message: a whole screen of the largest mode.
+// The largest message: a whole screen of the largest mode, a byte a pixel at worst.
 constexpr size_t MaxMessage = 1 + 4 + 16 * 3 + MaxScreenWidth * MaxScreenHeight;
 // The largest message a browser sends (a key press with the longest code).
 constexpr size_t MaxBrowserMessage = 1 + 1 + 4 + 1 + MaxCodeLength;
@@ -64,7 +64,7 @@ struct Message {
     uint8_t Bits = 0;  // Buttons: 1 left, 2 right, 4 middle
     uint16_t X = 0, Y = 0, Width = 0, Height = 0;
     std::array<Rgb, 16> Colours{};  // Screen: the colour of each pixel value
-    std::vector<uint8_t> Pixels;    // Screen, Band: a byte a pixel (0..15), row by row
+    std::vector<uint8_t> Pixels;    // Screen, Band: colours 0..15, row by row (sent as runs)
     uint16_t Hz = 0;
     uint32_t At = 0;
     uint8_t Connected = 0;

@@ -73,6 +73,17 @@
 
   // --- The screen: kept as colour values, drawn through the page in the room's colours.
   let width = 0, height = 0, pixels = null;
+  // The runs of a screen or band (a byte a run of up to 16 pixels of one colour: the colour
+  // in the low four bits, the length less one in the high four) as count pixels.
+  function pixelsOf(bytes, at, count) {
+    const out = new Uint8Array(count);
+    for (let n = 0; n < count && at < bytes.length; ++at) {
+      const run = bytes[at], end = Math.min(count, n + (run >> 4) + 1);
+      out.fill(run & 15, n, end);
+      n = end;
+    }
+    return out;
+  }
   const colours = new Uint32Array(16);
   function draw(left, top, w, rows) {
     const rgba = new Uint8Array(w * rows * 4);
@@ -95,15 +106,16 @@
       height = h;
       Rubavec.openDisplay(w, h);
     }
-    pixels = bytes.slice(53, 53 + w * h);
+    pixels = pixelsOf(bytes, 53, w * h);
     draw(0, 0, w, h);
   }
   function band(view, bytes) {
     const left = view.getUint16(1, true), top = view.getUint16(3, true);
     const w = view.getUint16(5, true), rows = view.getUint16(7, true);
     if (!pixels || left + w > width || top + rows > height) return;
+    const changed = pixelsOf(bytes, 9, w * rows);
     for (let y = 0; y < rows; ++y)
-      pixels.set(bytes.subarray(9 + y * w, 9 + (y + 1) * w), (top + y) * width + left);
+      pixels.set(changed.subarray(y * w, (y + 1) * w), (top + y) * width + left);
     draw(left, top, w, rows);
   }
 
