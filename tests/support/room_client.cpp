@@ -102,6 +102,8 @@ bool Client::Connect(int port, const std::string& roomId, std::string origin) {
     beast::get_lowest_layer(*ws_).connect(
         {asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)}, error);
     if (error) return false;
+    // As browsers do, small messages are sent at once.
+    beast::get_lowest_layer(*ws_).socket().set_option(asio::ip::tcp::no_delay(true), error);
     ws_->set_option(websocket::stream_base::decorator(
         [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
     ws_->binary(true);

@@ -239,7 +239,13 @@ bool Server::Listen(const ServerSettings& settings, std::string& error) {
 void Server::Accept() {
     acceptor_.async_accept([this](beast::error_code error, asio::ip::tcp::socket socket) {
         if (error == asio::error::operation_aborted) return;
-        if (!error) std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+        if (!error) {
+            // Small messages go at once: a screen behind a presence line would otherwise wait
+            // for the browser's delayed acknowledgement (40 ms).
+            beast::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+        }
         Accept();
     });
 }
