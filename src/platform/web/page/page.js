@@ -20,8 +20,8 @@ const Rubavec = (() => {
   const language = ((navigator.languages && navigator.languages[0]) || navigator.language || '');
   const czech = /^(cs|sk)\b/i.test(language);
   const Words = {
-    hint: ['Klepněte nebo stiskněte klávesu. F1 otevře nápovědu. Zvuk začne první klávesou.',
-           'Tap or press a key. F1 opens the help. Sound starts with the first key.'],
+    hint: ['Klepněte nebo stiskněte klávesu. F1: nápověda. Zvuk až po první klávese.',
+           'Tap or press a key. F1: help. Sound starts with the first key.'],
     keys: ['Klávesy', 'Keys'],
     afresh: ['Začít znovu', 'Start afresh'],
     again: ['Spustit znovu', 'Run again'],
@@ -84,10 +84,15 @@ const Rubavec = (() => {
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const area = picture.getBoundingClientRect();
-    // The room on whole device pixels, so that the picture starts on one.
-    const left = Math.ceil(area.left * ratio), top = Math.ceil(area.top * ratio);
-    const roomX = Math.floor(area.right * ratio) - left, roomY = Math.floor(area.bottom * ratio) - top;
-    const [boxWidth, boxHeight] = pictureSize(roomX, roomY);
+    // The picture's place and size in whole device pixels, and in whole CSS pixels where those
+    // are whole device pixels too (the page places a box only to a fraction of a CSS pixel).
+    const step = Number.isInteger(ratio) ? ratio : 1;
+    const whole = (value) => Math.floor(value / step) * step;
+    const left = whole(Math.ceil(area.left * ratio) + step - 1), top = whole(Math.ceil(area.top * ratio) + step - 1);
+    const roomX = whole(Math.floor(area.right * ratio) - left), roomY = whole(Math.floor(area.bottom * ratio) - top);
+    let [boxWidth, boxHeight] = pictureSize(roomX, roomY);
+    boxWidth = Math.max(step, whole(boxWidth));
+    boxHeight = Math.max(step, whole(boxHeight));
     const fx = Math.ceil(boxWidth / frame.width), fy = Math.ceil(boxHeight / frame.height);
     if (fx !== factorX || fy !== factorY || canvas.width !== frame.width * fx ||
         canvas.height !== frame.height * fy) {
@@ -101,8 +106,8 @@ const Rubavec = (() => {
     canvas.style.imageRendering = exact ? 'pixelated' : 'auto';
     canvas.style.width = boxWidth / ratio + 'px';
     canvas.style.height = boxHeight / ratio + 'px';
-    canvas.style.left = (left + Math.max(0, Math.floor((roomX - boxWidth) / 2))) / ratio + 'px';
-    canvas.style.top = (top + Math.max(0, Math.floor((roomY - boxHeight) / 2))) / ratio + 'px';
+    canvas.style.left = (left + whole(Math.max(0, (roomX - boxWidth) / 2))) / ratio + 'px';
+    canvas.style.top = (top + whole(Math.max(0, (roomY - boxHeight) / 2))) / ratio + 'px';
   }
 
   // Copies a part of the frame to the page's canvas at the whole factors.
@@ -169,7 +174,7 @@ const Rubavec = (() => {
   turns.port1.onmessage = () => {
     const wakeUp = afterTurn;
     afterTurn = null;
-    resume(wakeUp);
+    wakeUp();
   };
   function sleep(ms, untilInput, wakeUp) {
     ++wakes;
@@ -184,19 +189,10 @@ const Rubavec = (() => {
       done = true;
       wakeForInput = null;
       clearTimeout(timer);
-      resume(wakeUp);
+      wakeUp();
     };
     const timer = setTimeout(wake, ms);
     if (untilInput) wakeForInput = wake;
-  }
-  // The program goes on; an exit from there is its normal end, which its runtime reports
-  // (onExit) and throws to unwind, and not an error of the page.
-  function resume(wakeUp) {
-    try {
-      wakeUp();
-    } catch (error) {
-      if (!error || error.name !== 'ExitStatus') throw error;
-    }
   }
   function inputCame() {
     if (wakeForInput) setTimeout(wakeForInput, 0);
@@ -445,10 +441,11 @@ const Rubavec = (() => {
     gesture = null;
   }
 
-  // The first key or tap: the first words have done their work.
+  // The first key or tap: the first words have done their work. Their room stays, so that
+  // nothing moves under the finger.
   const hint = document.getElementById('hint');
   function firstInput() {
-    hint.textContent = '';
+    hint.style.visibility = 'hidden';
   }
 
   // Touches and clicks on the page count outside its buttons and the end's message.

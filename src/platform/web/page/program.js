@@ -244,6 +244,9 @@
         else end(Rubavec.word('crashed') + thrown);
       } else if (shuttingDown) {
         exited(code);
+        // The program's normal end unwinds as the runtime's own unwinding does, which reaches
+        // the page as a rejection that is no error (below), not as an uncaught exit.
+        throw 'unwind';
       }
       throw thrown;
     },
@@ -368,5 +371,8 @@
   }
 
   window.addEventListener('load', keepForOffline);
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason === 'unwind') event.preventDefault();
+  });
   start();
 })();
