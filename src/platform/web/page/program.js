@@ -109,6 +109,35 @@
   const SaveAfter = 300;
   let sessionKey = null, resumed = false, saveTimer = 0, storageFailed = false;
 
+  // A file the program writes, as far as it has written it: until it is complete the program
+  // writes it under a temporary name beside it (.NAME.XXXXXX), whose mode the page's file
+  // system may leave unreadable. Null when there is none.
+  function readOutput(path) {
+    if (!Module.FS) return null;
+    const checks = Module.FS.ignorePermissions;
+    Module.FS.ignorePermissions = true;
+    try {
+      return readWritten(path);
+    } finally {
+      Module.FS.ignorePermissions = checks;
+    }
+  }
+  function readWritten(path) {
+    const slash = path.lastIndexOf('/');
+    const folder = slash < 0 ? '.' : path.slice(0, slash) || '/';
+    const prefix = '.' + path.slice(slash + 1) + '.';
+    try {
+      return Module.FS.readFile(path, { encoding: 'utf8' });
+    } catch (error) {
+      try {
+        const temporary = Module.FS.readdir(folder).find((name) => name.startsWith(prefix));
+        return temporary ? Module.FS.readFile(folder + '/' + temporary, { encoding: 'utf8' }) : null;
+      } catch (error) {
+        return null;
+      }
+    }
+  }
+
   function storage() {
     try {
       return window.localStorage;
@@ -142,13 +171,9 @@
       storageProblem(error);
     }
   }
-  // The recording as it is now; the program writes it in the session's folder.
+  // The recording as it is now.
   function recording() {
-    try {
-      return Module.FS.readFile(SessionFile, { encoding: 'utf8' });
-    } catch (error) {
-      return null;
-    }
+    return readOutput(SessionFile);
   }
   function saveSession() {
     clearTimeout(saveTimer);
@@ -181,12 +206,7 @@
   let running = false, shuttingDown = false, ended = false;
   const printed = [], errors = [];
   function readRecord() {
-    if (!Module.FS) return '';
-    try {
-      return Module.FS.readFile(RecordFile, { encoding: 'utf8' });
-    } catch (error) {
-      return '';
-    }
+    return readOutput(RecordFile) || '';
   }
   function end(message) {
     if (ended) return;
@@ -330,8 +350,8 @@
       Module.FS.init(() => null, null, null);
       Module.FS.mkdir(SessionFolder);
       for (const [name, data] of Object.entries(files)) {
-        const folder = name.slice(0, name.lastIndexOf('/'));
-        if (folder) Module.FS.mkdirTree(folder);
+        const slash = name.lastIndexOf('/');
+        if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
         Module.FS.writeFile(name, data);
       }
     });
