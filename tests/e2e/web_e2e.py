@@ -904,26 +904,36 @@ def main():
     work = tempfile.mkdtemp(prefix="rubavec-web-")
     site = Site(os.path.join(web, "page"), work)
     driver = browser(work, "profile")
+    touching = []
     try:
         page = Page(driver, site)
         page.testing = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                               {"source": TESTING})["identifier"]
         page.screen()
-        # The two-finger tap of typed leaves DevTools' emulated touch screen giving no more
-        # touches to later pages, so the parts that touch come before it.
+        # The two-finger tap of typed leaves DevTools' emulated touch screen giving no touches
+        # to later pages, so the parts that touch have a browser of their own.
+
+        def toucher():
+            if not touching:
+                touching.append(Page(browser(work, "touching"), site))
+                touching[0].testing = touching[0].driver.execute_cdp_cmd(
+                    "Page.addScriptToEvaluateOnNewDocument", {"source": TESTING})["identifier"]
+            return touching[0]
         parts = {
-            "replays": lambda: replays(page, build), "fills": lambda: fills(page, build),
-            "keys": lambda: on_screen_keys(page, build), "taps": lambda: taps_and_drags(page, build),
-            "addresses": lambda: addresses(page, build), "typed": lambda: typed(page, build),
-            "session": lambda: session(page), "quits": lambda: quits(page),
-            "idles": lambda: idles(page), "console": lambda: clean_console(page),
-            "bad": lambda: bad_input(page),
-            "offline": lambda: offline(page, build, work),
+            "replays": lambda: replays(page, build), "typed": lambda: typed(page, build),
+            "quits": lambda: quits(page), "idles": lambda: idles(page),
+            "bad": lambda: bad_input(page), "fills": lambda: fills(toucher(), build),
+            "keys": lambda: on_screen_keys(toucher(), build),
+            "taps": lambda: taps_and_drags(toucher(), build),
+            "addresses": lambda: addresses(page, build), "session": lambda: session(page),
+            "console": lambda: clean_console(page), "offline": lambda: offline(page, build, work),
         }
         for name in sys.argv[3:] or parts:
             parts[name]()
     finally:
         driver.quit()
+        for other in touching:
+            other.driver.quit()
         site.server.shutdown()
     for shot in ["screenshot.png", "phone.png"]:
         if os.path.exists(os.path.join(work, shot)):
