@@ -220,6 +220,22 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
 
 namespace {
 
+// Columns c0 .. c0 + count - 1 of a group of eight pixels whose column c0 is at p, as a word
+// with the other columns 0; and the same columns of a word written back. A whole group goes
+// as one word.
+uint64_t LoadColumns(const uint8_t* p, int c0, size_t count) {
+    if (count == 8) return graph::Load8(p);
+    uint8_t pixels[8] = {};
+    std::memcpy(pixels + c0, p, count);
+    return graph::Load8(pixels);
+}
+void StoreColumns(uint8_t* p, int c0, size_t count, uint64_t word) {
+    if (count == 8) return graph::Store8(p, word);
+    uint8_t pixels[8];
+    graph::Store8(pixels, word);
+    std::memcpy(p, pixels + c0, count);
+}
+
 // The bitmap's rows inside the clip rectangle, each row's pixels as one word; opaque rows also
 // put the clear bits in background. The frame counts as drawn exactly when a bar of the
 // background and the glyph drawn over it one after the other would change a pixel, as the
@@ -237,11 +253,9 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     const uint64_t back = graph::LowBits * background, lit = graph::LowBits * (value ^ background);
     uint64_t differ = 0;
     for (int r = r0; r <= r1; ++r) {
-        // The row's eight pixels gathered into a word, those outside the clip rectangle 0.
+        // The row's eight pixels as a word, those outside the clip rectangle 0.
         uint8_t* out = &graph::PixelAt(left + c0, top + r);
-        uint8_t pixels[8] = {};
-        std::memcpy(pixels + c0, out, count);
-        const uint64_t old = graph::Load8(pixels);
+        const uint64_t old = LoadColumns(out, c0, count);
         const uint64_t set = graph::SpreadTable[rows[static_cast<size_t>(r)]] * 0xFF;
         uint64_t drawn = 0;
         if (opaque) {
@@ -251,8 +265,7 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
             drawn = (old & ~set) | (set & graph::LowBits * value);
             differ |= (old ^ drawn) & columns;
         }
-        graph::Store8(pixels, drawn);
-        std::memcpy(out, pixels + c0, count);
+        StoreColumns(out, c0, count, drawn);
     }
     if (differ != 0) graph::MarkChanged(left + c0, top + r0, left + c1, top + r1);
 }
