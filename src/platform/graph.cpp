@@ -248,6 +248,9 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     const int r1 = std::min(static_cast<int>(rows.size()) - 1, clip.Y2 - top);
     const int c0 = std::max(0, clip.X1 - left), c1 = std::min(7, clip.X2 - left);
     if (r0 > r1 || c0 > c1) return;
+    // On two-colour modes a cell whose ink and paper are the same level draws its ink at the
+    // other level, so that its glyph shows (a menu's hotkey letter on its item's paper).
+    if (opaque && Display.Planes == 1 && value == background) value = background ^ 1;
     const auto count = static_cast<size_t>(c1 - c0 + 1);
     const uint64_t columns = (~uint64_t{0} << (8 * c0)) & (~uint64_t{0} >> (8 * (7 - c1)));
     const uint64_t back = graph::LowBits * background, lit = graph::LowBits * (value ^ background);

@@ -165,7 +165,8 @@ uint16_t GetPixel(int16_t x, int16_t y);
 // An 8-pixel-wide bitmap with its top-left corner at (x, y), one byte per pixel row, the
 // leftmost pixel in the top bit, clipped as PutPixel is. DrawBits puts the set bits in colour
 // and leaves the rest; PutBits also puts the clear bits in background, as a glyph drawn over
-// a solid bar of that colour.
+// a solid bar of that colour. On two-colour modes, where colour and background may both be
+// lit or both dark, PutBits draws the set bits at the other level, so that the glyph shows.
 void DrawBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour);
 void PutBits(int16_t x, int16_t y, std::span<const uint8_t> rows, uint16_t colour,
              uint16_t background);

@@ -185,9 +185,10 @@ TEST(KernelChanges, BarsOverRowsThatHoldThemInPartFillEveryRow) {
     }
 }
 
-// PutBits stands for a solid bar of the background under the glyph's pixels, DrawBits for the
-// glyph's pixels alone: the same pixels, and the display counted as drawn exactly when the two
-// steps would change a pixel (so the same cell written twice still counts, as the bar erases
+// PutBits stands for a solid bar of the background under the glyph's pixels (on a two-colour
+// screen at the other level when the colour and the background are the same one), DrawBits for
+// the glyph's pixels alone: the same pixels, and the display counted as drawn exactly when the
+// two steps would change a pixel (so the same cell written twice still counts, as the bar erases
 // the glyph before it comes back).
 TEST(KernelChanges, BitRowsDrawAsABarAndPixelsWould) {
     struct Case {
@@ -234,11 +235,16 @@ TEST(KernelChanges, BitRowsDrawAsABarAndPixelsWould) {
                                 Bar(c.X, c.Y, static_cast<int16_t>(c.X + 7),
                                     static_cast<int16_t>(c.Y + 13));
                             }
+                            // On a two-colour screen a cell's ink at its paper's level goes to
+                            // the other level.
+                            const bool sameLevel = driver == HercMono && opaque &&
+                                                   (c.Colour != 0) == (c.Background != 0);
+                            const uint16_t ink = sameLevel ? (c.Background != 0 ? 0 : 1) : c.Colour;
                             for (int16_t r = 0; r < 14; ++r)
                                 for (int16_t k = 0; k < 8; ++k)
                                     if ((Glyph[r] >> (7 - k)) & 1)
                                         PutPixel(static_cast<int16_t>(c.X + k),
-                                                 static_cast<int16_t>(c.Y + r), c.Colour);
+                                                 static_cast<int16_t>(c.Y + r), ink);
                         }
                         drawn.push_back(Display.Dirty);
                     }

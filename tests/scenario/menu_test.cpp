@@ -2,10 +2,19 @@
 // help keys, through the real binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
 #include "harness.h"
+#include "platform/codepage.h"
+#include "platform/graph.h"
+#include "platform/png.h"
 
 namespace {
 
+using platform::operator""_k;
 using scenario::CompareWithGolden;
 using scenario::Play;
 using scenario::ReadLines;
@@ -105,6 +114,57 @@ TEST(MainMenu, TwoColourQuitQuestionIsDrawnInAttributeOne) {
         EXPECT_EQ(
             CompareWithGolden(run.Screenshot, std::string("scenario_quit_question_") + adapter),
             "");
+    }
+}
+
+// The text of a row of cells on a two-colour screen as the font reads it: each cell's lit
+// pixels matched against the glyphs, lit on dark or dark on lit; a blank cell is a space and a
+// cell that matches no glyph a '?'.
+std::string ReadRow(const platform::Framebuffer& screen, std::string_view font, int row) {
+    std::string text;
+    for (int x0 = 0; x0 + 8 <= screen.Width; x0 += 8) {
+        uint8_t lit[14] = {};
+        for (int r = 0; r < 14; ++r)
+            for (int k = 0; k < 8; ++k)
+                if (screen.Pixels[static_cast<size_t>(row * 14 + r) * screen.Width + x0 + k] != 0)
+                    lit[r] |= static_cast<uint8_t>(0x80 >> k);
+        char code = '?';
+        for (int c = 0; c < 256 && code == '?'; ++c) {
+            bool ink = true, paper = true;  // lit on dark, dark on lit
+            for (int r = 0; r < 14; ++r) {
+                const auto glyph = static_cast<uint8_t>(font[static_cast<size_t>(c) * 14 + r]);
+                ink = ink && lit[r] == glyph;
+                paper = paper && lit[r] == static_cast<uint8_t>(~glyph);
+            }
+            if (ink || paper) code = static_cast<char>(c);
+        }
+        const bool blank = (lit[0] == 0 || lit[0] == 0xFF) &&
+                           std::all_of(lit, lit + 14, [&](uint8_t b) { return b == lit[0]; });
+        text += blank ? ' ' : code;
+    }
+    return text;
+}
+
+// On the two-colour adapters every letter of the menu shows, the hotkeys (red on the colour
+// ones) among them, on an item's paper and on the bar.
+TEST(MainMenu, TwoColourMenusShowEveryLetter) {
+    const std::string font =
+        scenario::ReadFile(std::filesystem::path(RUBAVEC_SOURCE_DIR) / "data" / "FONTCS.EGA");
+    ASSERT_EQ(font.size(), 3584u);
+    for (const char* adapter : {"herc", "mcga", "egamono"}) {
+        scenario::Game game;
+        game.Keys = "Esc";
+        game.Options = {std::string("--adapter=") + adapter};
+        const scenario::Run run = Play(game);
+        platform::Framebuffer screen;
+        ASSERT_TRUE(platform::LoadPng(run.Screenshot.string(), screen)) << adapter;
+        std::string shown;
+        for (int row = 0; row < screen.Height / 14; ++row)
+            shown += ReadRow(screen, font, row) + "\n";
+        for (std::string_view item : {"Jeden hráč proti počítači"_k, "Dva hráči"_k, "Tři hráči"_k,
+                                      "Čtyři_hráči"_k, "demO"_k, "Zvuk"_k, "Ukončení"_k}) {
+            EXPECT_NE(shown.find(item), std::string::npos) << adapter << ": " << shown;
+        }
     }
 }
 
