@@ -66,11 +66,9 @@ uint64_t GroupMask(int from, int to) {
     return (~uint64_t{0} << (8 * from)) & (~uint64_t{0} >> (8 * (7 - to)));
 }
 
-// Eight pixels of screen row y from column x on, those off the screen as colour 0. A group
+// Eight pixels of a screen row from column x on, those off the screen as colour 0. A group
 // wholly on the row is read as one word; no pixel outside the row is read.
-uint64_t ScreenGroup(int x, int y) {
-    if (y < 0 || y >= Display.Height) return 0;
-    const uint8_t* row = &graph::PixelAt(0, y);
+uint64_t ScreenGroup(const uint8_t* row, int x) {
     if (x >= 0 && x + 8 <= Display.Width) return Load8(row + x);
     uint64_t pixels = 0;
     for (int k = 0; k < 8; ++k) {
@@ -107,10 +105,16 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t>
     const int planes = Display.Planes;
     uint8_t* out = bitmap.data() + HeaderBytes;
     for (int r = 0; r < height; ++r, out += planes * rowBytes) {
+        const int y = top + r;
+        if (y < 0 || y >= Display.Height) {
+            std::fill(out, out + planes * rowBytes, 0);
+            continue;
+        }
+        const uint8_t* row = &graph::PixelAt(0, y);
         for (size_t group = 0; group < rowBytes; ++group) {
             const int c = static_cast<int>(8 * group);
             const uint64_t inside = GroupMask(0, std::min(7, width - 1 - c));
-            const uint64_t pixels = ScreenGroup(left + c, top + r) & inside;
+            const uint64_t pixels = ScreenGroup(row, left + c) & inside;
             for (int plane = 0; plane < planes; ++plane)
                 out[plane * rowBytes + group] = PlaneByte(pixels, plane);
         }
