@@ -52,6 +52,7 @@ TEST(Mouse, EveryButtonChangeIsReadOnce) {
         {"a held press", {"1", "r", "r", "0", "r", "r"}, {1, 1, 0, 0}},
         {"a click between two reads", {"r", "1", "0", "r", "r", "r"}, {0, 1, 0, 0}},
         {"a release and press between reads", {"1", "r", "0", "1", "r", "r", "r"}, {1, 0, 1, 1}},
+        {"a press after a click not yet read", {"1", "0", "r", "1", "r", "r"}, {1, 0, 1}},
         {"two clicks between reads",
          {"1", "0", "1", "0", "r", "r", "r", "r", "r"},
          {1, 0, 1, 0, 0}},
@@ -78,11 +79,11 @@ TEST(Mouse, EveryButtonChangeIsReadOnce) {
 TEST(Mouse, UnreadButtonChangesAreBounded) {
     platform::headless::UseHeadless();
     for (int i = 0; i < 1000; ++i) platform::SetMouseButtons(i % 2 == 0 ? 1 : 0);
-    platform::SetMouseButtons(1);
+    platform::SetMouseButtons(4);  // the newest state, unlike any that waits
     EXPECT_LE(platform::Mouse.LaterButtons.size(), platform::MaxWaitingButtons);
     uint16_t last = 0;
     for (size_t i = 0; i <= platform::MaxWaitingButtons + 1; ++i) last = Call(3).BX;
-    EXPECT_EQ(last, 1);
+    EXPECT_EQ(last, 4);
 
     platform::SetMouseButtons(0);
     platform::SetMouseButtons(2);

@@ -10,6 +10,8 @@ constexpr KeyMods Shift{.Shift = true};
 constexpr KeyMods Alt{.Alt = true};
 constexpr KeyMods AltGr{.AltGr = true};
 constexpr KeyMods Num{.NumLock = true};
+constexpr KeyMods Ctrl{.Ctrl = true};
+constexpr KeyMods CapsAltGr{.AltGr = true, .CapsLock = true};
 
 // A browser's key press (its code and the layout's character) as the BIOS gave it.
 TEST(PcKeys, BrowserKeyPressesGiveTheBiosKeys) {
@@ -29,6 +31,11 @@ TEST(PcKeys, BrowserKeyPressesGiveTheBiosKeys) {
         {"Equal", Plain, 0, -1, 0},          // an accent key types nothing by itself
         {"KeyQ", AltGr, U'\\', '\\', 0x10},  // a third level
         {"KeyX", AltGr, U'x', 0, 0x2D},      // right Alt on a US layout is Alt
+        {"KeyX", CapsAltGr, U'X', 0, 0x2D},  // ... with CapsLock on, whichever case it reports
+        {"KeyX", CapsAltGr, U'x', 0, 0x2D},
+        {"Digit0", Plain, U'0', '0', 0x0B},
+        {"Digit0", Shift, U')', ')', 0x0B},
+        {"Digit0", Alt, 0, 0, 0x81},
         {"F1", Plain, 0, 0, 59},
         {"F1", Alt, 0, 0, 104},
         {"F10", Plain, 0, 0, 68},
@@ -37,6 +44,8 @@ TEST(PcKeys, BrowserKeyPressesGiveTheBiosKeys) {
         {"PageDown", Plain, 0, 0, 81},
         {"Escape", Plain, 0, 27, 1},
         {"Enter", Plain, U'\r', '\r', 0x1C},
+        {"NumpadEnter", Plain, U'\r', '\r', 0x1C},
+        {"NumpadEnter", Ctrl, 0, '\n', 0x1C},
         {"Numpad5", Num, U'5', '5', 0x4C},
         {"Numpad0", Plain, 0, 0, 0x52},
         {"Lang1", Plain, U'x', 'x', 0},  // a key the PC had not: its character alone

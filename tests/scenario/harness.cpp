@@ -57,6 +57,7 @@ Run Play(const Game& game) {
     const fs::path data = fs::path(RUBAVEC_SOURCE_DIR) / "data";
     if (game.WithHelpFile) fs::copy_file(data / "RUBAVEC.HLP", folder / "RUBAVEC.HLP");
     if (game.WithFont) fs::copy_file(data / "FONTCS.EGA", folder / "FONTCS.EGA");
+    for (const std::string& name : game.Folders) fs::create_directories(folder / name);
     WriteFile(folder / "keys.txt", game.Keys);
     WriteFile(folder / "stdin.txt", game.Input);
 

@@ -21,6 +21,7 @@ struct Game {
     std::vector<std::string> Options;  // further options (--adapter=ega, --seed=1, ...)
     bool WithHelpFile = true;          // copy RUBAVEC.HLP into the scratch folder
     bool WithFont = true;              // copy FONTCS.EGA
+    std::vector<std::string> Folders;  // made in the scratch folder first (named as a file, say)
     std::string Input;                 // standard input
     std::filesystem::path Binary;      // the program to run; empty: the build's own
     bool Headless = true;              // run with --headless

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -49,6 +50,20 @@ TEST_F(Installed, StartsFromAnyFolderAndWritesWhereItWasStarted) {
     EXPECT_FALSE(fs::exists(Tree / "share" / "rubavec" / "screen.png"));
 }
 
+// A path from the root is not taken as one from the folder the program was started in.
+TEST_F(Installed, AnAbsoluteScreenshotPathIsKeptAsGiven) {
+    const fs::path shot = scratch::Folder() / "end.png";
+    scenario::Game game;
+    game.Binary = Tree / "bin" / "rubavec";
+    game.WithHelpFile = false;
+    game.WithFont = false;
+    game.Keys = "Esc";
+    game.Options = {"--screenshot=" + shot.string()};
+    const scenario::Run run = scenario::Play(game);
+    EXPECT_EQ(run.ExitCode, 3) << run.Output << run.Errors;
+    EXPECT_EQ(scenario::CompareWithGolden(shot, "scenario_menu_vga"), "");
+}
+
 // The installed help file is swapped for a broken one, so the first screen tells which folder's
 // files the program read: the help contents page, or the help error box.
 TEST_F(Installed, CurrentFolderComesFirstAndNeitherPlaceGivesTheMessage) {
@@ -56,12 +71,15 @@ TEST_F(Installed, CurrentFolderComesFirstAndNeitherPlaceGivesTheMessage) {
         const char* Name;
         bool HelpHere, FontHere;  // in the folder it is started in
         bool FontInstalled;
-        std::string Output;  // empty: the game starts
-        bool ContentsShown;  // the good help file was read
+        std::string Output;           // empty: the game starts
+        bool ContentsShown;           // the good help file was read
+        bool HelpFolderHere = false;  // a folder named as the help file, in its place
     };
     const Case cases[] = {
         {"only the help file here: both installed ones", true, false, true, "", false},
         {"both files here: these", true, true, true, "", true},
+        {"a folder named as the help file is none: both installed ones", false, true, true, "",
+         false, true},
         {"neither place holds both", false, false, false,
          "Soubor RUBAVEC.HLP musí být na aktuálním direktoráři !\n", false},
     };
@@ -77,6 +95,7 @@ TEST_F(Installed, CurrentFolderComesFirstAndNeitherPlaceGivesTheMessage) {
         game.Binary = tree / "bin" / "rubavec";
         game.WithHelpFile = c.HelpHere;
         game.WithFont = c.FontHere;
+        if (c.HelpFolderHere) game.Folders = {"RUBAVEC.HLP"};
         const scenario::Run run = scenario::Play(game);
         EXPECT_EQ(run.Output, c.Output) << c.Name;
         EXPECT_EQ(run.ExitCode, c.Output.empty() ? 3 : 1) << c.Name;
