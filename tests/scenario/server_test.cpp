@@ -67,10 +67,11 @@ TEST(Server, ClientsInOneRoomShareTheGame) {
     second.Drain(Settle);
     EXPECT_EQ(first.Pixels, second.Pixels);
 
-    // Keys from either reach the one game, and both see what they did.
+    // Keys from either reach the one game, and both see what they did. Both keys lead to a
+    // screen that stands still (the menu, the help), so the two copies can be compared.
     for (Client* typing : {&second, &first}) {
         const std::vector<uint8_t> before = first.Pixels;
-        typing->Key(typing == &second ? "Escape" : "KeyJ", typing == &second ? 27 : 'j');
+        typing->Key(typing == &second ? "Escape" : "F1", typing == &second ? 27 : 0);
         first.Drain(Settle);
         second.Drain(Settle);
         EXPECT_NE(first.Pixels, before);
