@@ -112,6 +112,9 @@ for entry in "${keys[@]}"; do
     echo "key $codes" >>"$expected"
 done
 
+# The same keys from a key script, headless: the screen the window must show once it has them.
+"$driver" --headless --keys="$script" --screenshot="$work/headless.png" >"$work/headless.txt" 2>&1
+
 out=$work/window.txt
 if start_window "$out" "$driver" --scale=1; then
     for entry in "${keys[@]}"; do
@@ -121,8 +124,10 @@ if start_window "$out" "$driver" --scale=1; then
     done
     count=$(wc -l <"$expected")
     wait_for "[ \$(key_lines '$out') -ge $count ]" 10 || fail "only $(key_lines "$out") of $count keys arrived"
-    sleep 0.2  # the last key's mark is presented within a refresh
-    xwd -silent -id "$window" -out "$work/window.xwd" || fail "xwd could not capture the window"
+    # The last key's mark is presented within a refresh.
+    wait_for "xwd -silent -id $window -out '$work/window.xwd' &&
+        '$diff_tool' '$work/window.xwd' '$work/headless.png' >'$work/pixels.txt'" 10 ||
+        fail "the window and the headless screen differ: $(cat "$work/pixels.txt")"
     grep '^key ' "$out" | head -n "$count" >"$work/received.txt"
     if ! diff -u "$expected" "$work/received.txt" >"$work/keys.diff"; then
         fail "keys gave other codes (expected, received):"
@@ -200,12 +205,7 @@ if setxkbmap -layout cz 2>/dev/null; then
     setxkbmap -layout us
 fi
 
-# The same keys from a key script, headless, give the same screen as the window showed.
-"$driver" --headless --keys="$script" --screenshot="$work/headless.png" >"$work/headless.txt" 2>&1
-if [ -f "$work/window.xwd" ]; then
-    "$diff_tool" "$work/window.xwd" "$work/headless.png" >"$work/pixels.txt" ||
-        fail "the window and the headless screen differ: $(cat "$work/pixels.txt")"
-fi
+# The key script gave the headless run the codes the window's keys gave.
 grep '^key [0-9]' "$work/headless.txt" >"$work/headless_keys.txt"
 diff -q "$expected" "$work/headless_keys.txt" >/dev/null || fail "the key script gave other codes"
 
@@ -405,7 +405,8 @@ if [ -x "$game" ] && [ -f "$data/RUBAVEC.HLP" ]; then
         wait_for "grep -q '^end aborted' '$work/session.record'" 20 ||
             fail "recording: the scripted game did not end"
         xdotool key t
-        sleep 0.6
+        wait_for "[ \$(grep -c '^game ' '$work/session.record') = 2 ]" 10 ||
+            fail "recording: the typed game did not start"
         xdotool mousemove --window "$window" 320 240
         sleep 0.3
         xdotool click 1
@@ -540,19 +541,17 @@ display16=
 if read -r -t 15 display16 <&"$display_fd"; then
     saved_display=$DISPLAY
     export DISPLAY=:$display16
+    echo '"ab"' >"$work/depth16.keys"
+    "$driver" --headless --keys="$work/depth16.keys" --screenshot="$work/depth16.png" \
+        >/dev/null 2>&1
     if start_window "$work/depth16.txt" "$driver" --scale=1; then
-        sleep 0.2
         xdotool key a b
         wait_for "[ \$(key_lines '$work/depth16.txt') -ge 2 ]" 10
-        sleep 0.2  # the last key's mark is presented within a refresh
-        xwd -silent -id "$window" -out "$work/depth16.xwd" || fail "xwd could not capture the window"
+        wait_for "xwd -silent -id $window -out '$work/depth16.xwd' &&
+            '$diff_tool' '$work/depth16.xwd' '$work/depth16.png' >'$work/depth16.diff'" 10 ||
+            fail "on a 16-bit desktop the window and the headless screen differ: $(cat "$work/depth16.diff")"
         kill -INT "$program_pid"
         end_window
-        echo '"ab"' >"$work/depth16.keys"
-        "$driver" --headless --keys="$work/depth16.keys" --screenshot="$work/depth16.png" \
-            >/dev/null 2>&1
-        "$diff_tool" "$work/depth16.xwd" "$work/depth16.png" >"$work/depth16.diff" ||
-            fail "on a 16-bit desktop the window and the headless screen differ: $(cat "$work/depth16.diff")"
     fi
     export DISPLAY=$saved_display
 else
