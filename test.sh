@@ -110,11 +110,16 @@ run_stage() {
     say "$(printf '%-44s %-32s %4d s' "$name" "$counted" "$seconds")"
     if [ "$f" -ne 0 ]; then
         say "---- $name failed; its whole output is $log:"
-        grep -vE '^\[[0-9]+/[0-9]+\] |   Passed +[0-9.]+ sec$|^ +Start +[0-9]+: ' "$log" || true
+        grep -vE "$passing_lines" "$log" || true
         grep '^failed ' "$STAGE_TALLY" | sed 's/^failed /FAILED: /' || true
         finish
     fi
 }
+
+# The lines of a log that tell of steps and tests that went well: ninja's progress, ctest's
+# start, passed and skipped lines and its opening lines.
+passing_lines='^\[[0-9]+/[0-9]+\] |   Passed +[0-9.]+ sec$|\*\*\*Skipped +[0-9.]+ sec$|^ +Start +[0-9]+: '
+passing_lines+='|^Internal ctest changing into directory|^Test project '
 
 skip_reason() {
     local reason
