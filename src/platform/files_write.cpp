@@ -90,6 +90,8 @@ bool CreateOutput(OutputFile& file, const std::string& path) {
         if (S_ISDIR(info.st_mode)) return FailWith(file, EISDIR);
         if (WrittenInPlace(info)) return OpenInPlace(file);
         if (!S_ISREG(info.st_mode)) return Fail(file, "not a regular file");
+        // A file the user may not write stays so, though the folder would let it be replaced.
+        if (access(path.c_str(), W_OK) != 0) return FailWith(file, errno);
     }
     return OpenTemporary(file);
 }

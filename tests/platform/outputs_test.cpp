@@ -132,6 +132,11 @@ TEST_F(OutputFiles, TargetsThatAreNotRegularFiles) {
         {"/dev/null", true, ""},
     };
     if (root) cases.push_back({Path("full"), false, "No space left on device"});
+    // A file the user may not write is kept, though its folder would let it be replaced (root
+    // may write any file).
+    Put(Dir / "kept.png", "kept");
+    fs::permissions(Dir / "kept.png", fs::perms::owner_read);
+    if (!root) cases.push_back({Path("kept.png"), false, "Permission denied"});
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(platform::WriteWholeFile(c.Target, "bytes", error), c.Written) << c.Target;
@@ -143,7 +148,8 @@ TEST_F(OutputFiles, TargetsThatAreNotRegularFiles) {
     if (root) {
         EXPECT_TRUE(fs::is_character_file(Dir / "full"));
     }
-    EXPECT_EQ(Entries().size(), root ? 3u : 2u) << "a temporary file was left";
+    EXPECT_EQ(Contents(Dir / "kept.png"), "kept");
+    EXPECT_EQ(Entries().size(), root ? 4u : 3u) << "a temporary file was left";
 }
 
 // The record and the key recording grow at their place; on a full disk they keep the whole
