@@ -16,7 +16,7 @@ set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
     "std::__2::messages*" "std::__2::__num*" "std::__2::numpunct*" "std::__2::vector*"
     "std::__2::__vector_base*" "std::__2::__split_buffer*" "std::__2::allocator*"
     "std::__2::unique_ptr*" "std::__2::deque*" "std::__2::__deque_base*" "std::__2::__throw*"
-    "std::__2::__libcpp_allocate*" "std::__2::__shared_count*" "std::__2::_MetaBase*"
+    "std::__2::__shared_count*"
     "std::__2::__money*" "std::__2::ostreambuf_iterator*" "std::__2::from_chars*"
     "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
 list(JOIN web_never_wait "\",\"" web_never_wait)
