@@ -54,18 +54,22 @@ const Rubavec = (() => {
     text.textContent += line + '\n';
   }
 
-  // --- Display. The frame at its own size is kept on a canvas of its own; the canvas on the
+  // --- Display. The frame at its own size is kept as its pixels (RGBA words); the canvas on the
   // page holds it scaled up by whole factors with square pixels, and the browser shows that
   // at the picture's size. Where a whole scale fills the page nearly as well as the largest
   // picture that fits, the picture is that whole scale and every pixel is sharp; elsewhere it
   // is the largest that fits, and only the last step, down from the whole factor above it, is
   // smoothed (as emulators' "sharp bilinear" does), so no row is doubled and its neighbour not.
   // 350- and 348-line screens are shown at 4:3, as on their monitors.
-  const frame = document.createElement('canvas');
-  const frameContext = frame.getContext('2d', { alpha: false });
+  // The frame's pixels are scaled here and put on the canvas: drawing them on a canvas of
+  // their own first and scaling that onto the page's canvas cost a copy of that whole canvas
+  // at each change (its last picture was still in use), 0.6 ms a change, 3% of a core in all
+  // while the demo plays.
+  const frame = { width: 0, height: 0, pixels: new Uint32Array(0) };
   const WholeShare = 0.9;  // a whole scale this close to the largest fit is taken
   let fixedScale = 0;      // ?scale=N
   let factorX = 1, factorY = 1;
+  const Black = 0xFF000000;  // opaque black as an RGBA word of a little-endian machine
 
   function shownHeight(width, height) {
     return height === 350 || height === 348 ? width * 3 / 4 : height;
@@ -112,16 +116,21 @@ const Rubavec = (() => {
 
   // Copies a part of the frame to the page's canvas at the whole factors.
   function showRect(left, top, width, rows) {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frame, left, top, width, rows, left * factorX, top * factorY,
-                      width * factorX, rows * factorY);
+    const fx = factorX, fy = factorY, scaledWidth = width * fx;
+    const scaled = new Uint32Array(scaledWidth * rows * fy);
+    for (let y = 0; y < rows; ++y) {
+      const from = (top + y) * frame.width + left, to = y * fy * scaledWidth;
+      for (let x = 0; x < width; ++x) scaled.fill(frame.pixels[from + x], to + x * fx, to + x * fx + fx);
+      for (let copy = 1; copy < fy; ++copy) scaled.copyWithin(to + copy * scaledWidth, to, to + scaledWidth);
+    }
+    const image = new ImageData(new Uint8ClampedArray(scaled.buffer), scaledWidth, rows * fy);
+    context.putImageData(image, left * fx, top * fy);
   }
 
   function openDisplay(width, height) {
     frame.width = width;
     frame.height = height;
-    frameContext.fillStyle = '#000';
-    frameContext.fillRect(0, 0, width, height);
+    frame.pixels = new Uint32Array(width * height).fill(Black);
     factorX = factorY = 0;
     fit();
     canvas.focus();
@@ -131,8 +140,10 @@ const Rubavec = (() => {
   // canvas was drawn on and the program woke: for tests and measurements.
   let firstFrame = 0, firstPaint = 0, draws = 0, wakes = 0;
   function drawRect(rgba, left, top, width, rows) {
-    const image = new ImageData(new Uint8ClampedArray(rgba), width, rows);
-    frameContext.putImageData(image, left, top);
+    const words = rgba.byteOffset % 4 ? new Uint32Array(rgba.slice().buffer)
+                                      : new Uint32Array(rgba.buffer, rgba.byteOffset, width * rows);
+    for (let y = 0; y < rows; ++y)
+      frame.pixels.set(words.subarray(y * width, (y + 1) * width), (top + y) * frame.width + left);
     showRect(left, top, width, rows);
     ++draws;
     if (firstFrame) return;
@@ -154,7 +165,8 @@ const Rubavec = (() => {
     delete captures[name];
     const names = Object.keys(captures);
     if (names.length >= MaxCaptures) delete captures[names[0]];
-    captures[name] = frameContext.getImageData(0, 0, frame.width, frame.height);
+    captures[name] = new ImageData(new Uint8ClampedArray(frame.pixels.slice().buffer), frame.width,
+                                   frame.height);
   }
 
   function toggleFullscreen() {
@@ -461,7 +473,6 @@ const Rubavec = (() => {
     window.addEventListener('resize', fit);
     new ResizeObserver(fit).observe(picture);
     canvas.addEventListener('contextrestored', restored);
-    frame.addEventListener('contextrestored', restored);
     window.addEventListener('contextmenu', (event) => {
       if (onPage(event)) event.preventDefault();
     });
@@ -520,6 +531,7 @@ const Rubavec = (() => {
   const touchScreen = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
   frame.width = canvas.width;
   frame.height = canvas.height;
+  frame.pixels = new Uint32Array(frame.width * frame.height).fill(Black);
   translate();
   showKeys(query.get('keys') === '1' || (touchScreen && query.get('keys') !== '0'));
   listen();
