@@ -26,6 +26,6 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev console-data console-s
 # names the lines of a sanitizer's report.
 SANITIZER_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
 # The page: Debian's emscripten builds it; the end-to-end test drives Debian's Chromium.
-WEB_PACKAGES=(emscripten node-acorn python3 chromium chromium-driver python3-selenium)
+WEB_PACKAGES=(emscripten node-acorn terser python3 chromium chromium-driver python3-selenium)
 # What scripts/package.sh needs to make the Debian package, and test.sh to check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)

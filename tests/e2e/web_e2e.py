@@ -203,7 +203,7 @@ class Page:
     def build_id(self):
         """The program's build as the served program.js names it."""
         with open(os.path.join(self.site.root, "program.js"), encoding="utf-8") as text:
-            return re.search(r"const Build = '([0-9a-f]+)'", text.read()).group(1)
+            return re.search(r"['\"]([0-9a-f]{16})['\"]", text.read()).group(1)
 
     def screen(self, width=1400, height=1100, ratio=1, touch=False):
         """The page's size in CSS pixels, its device pixels per CSS pixel, and touch."""

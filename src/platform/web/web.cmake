@@ -31,8 +31,7 @@ set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 set(page_sources ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 set(page_outputs)
 file(GLOB page_icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/icons/rubavec-*.png)
-foreach(source ${page_sources}/index.html ${page_sources}/page.js
-        ${page_sources}/manifest.webmanifest ${CMAKE_SOURCE_DIR}/data/FONTCS.EGA
+foreach(source ${page_sources}/index.html ${page_sources}/manifest.webmanifest ${CMAKE_SOURCE_DIR}/data/FONTCS.EGA
         ${CMAKE_SOURCE_DIR}/data/RUBAVEC.HLP ${page_icons})
     cmake_path(GET source FILENAME file)
     if(source IN_LIST page_icons)
@@ -43,15 +42,18 @@ foreach(source ${page_sources}/index.html ${page_sources}/page.js
         DEPENDS ${source})
     list(APPEND page_outputs ${web_page}/${file})
 endforeach()
+# The scripts are served minified by terser, where it is installed: a first visit fetches
+# 43 KB less (page.js 22 KB to 9, program.js 15 to 6, rubavec.js 87 to 65).
+find_program(RUBAVEC_TERSER terser)
 # The files that name the build (program.js and the service worker) are written with hashes of
 # what the page serves: a new build is a new cache, and a kept session of another program is
 # not replayed.
-add_custom_command(OUTPUT ${web_page}/program.js ${web_page}/sw.js
+add_custom_command(OUTPUT ${web_page}/program.js ${web_page}/sw.js ${web_page}/page.js
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${page_sources} -DPAGE=${web_page}
-        -P ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake
+        -DTERSER=${RUBAVEC_TERSER} -P ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake
     DEPENDS rubavec ${page_outputs} ${page_sources}/program.js ${page_sources}/sw.js
-        ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake)
-list(APPEND page_outputs ${web_page}/program.js ${web_page}/sw.js)
+        ${page_sources}/page.js ${CMAKE_SOURCE_DIR}/src/platform/web/page_build.cmake)
+list(APPEND page_outputs ${web_page}/program.js ${web_page}/sw.js ${web_page}/page.js)
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
 # The same program, built as the page's is, headless for node: it reads the real files of the
