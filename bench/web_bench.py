@@ -9,6 +9,12 @@
   five demo games replayed at once from a key script in the page   within 2x the native
                                                                     headless wall time
   thirty demo games of the page's own build under node             within 2x the native CPU
+  the picture's share of the page's width or height at 1920x937, 1366x657 and 390x844 (a
+    phone, three device pixels each)                                at least 90%
+                                               ... at 844x390        at least 80%
+  everything the server sends on a first visit, with the service worker keeping its files
+                                                                    at most 400 KB
+  a session of ten minutes' play back on screen after a reload      within 1 s
 
 Builds what it measures: the page and its node program (scripts/build-web.sh) and the native
 program with its window benchmark (build/), unless RUBAVEC_BENCH_BUILD=0. The CPU of Chromium
@@ -19,6 +25,7 @@ Usage: bench/web_bench.py [RUNS]
 
 import functools
 import http.server
+import json
 import os
 import re
 import resource
@@ -55,6 +62,17 @@ EMPTY = 'Esc "u" "a"\n'
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class Counting(Quiet):
+    """Counts the bytes of the bodies it sends, by path (a 304 sends none)."""
+    sent = {}
+
+    def send_header(self, keyword, value):
+        if keyword.lower() == "content-length":
+            path = self.path.split("?")[0].lstrip("/") or "index.html"
+            Counting.sent[path] = Counting.sent.get(path, 0) + int(value)
+        super().send_header(keyword, value)
 
 
 def build():
@@ -249,6 +267,119 @@ def node_figures(runs, work):
     return times, startup, records["native"].count("end finished"), records
 
 
+# The picture's box and the page's size, in CSS pixels.
+PICTURE = """
+const box = document.getElementById('screen').getBoundingClientRect();
+return [box.width, box.height, innerWidth, innerHeight];
+"""
+
+
+def layout_figures(url, work):
+    """The picture's share of the page's width and height on four screens."""
+    driver, _ = browser(os.path.join(work, "layout-profile"))
+    figures = []
+    try:
+        for width, height, ratio, touch in [(1920, 937, 1, False), (1366, 657, 1, False),
+                                            (390, 844, 3, True), (844, 390, 3, True)]:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+                "enabled": touch, "maxTouchPoints": 5 if touch else 1})
+            driver.get(url + "?seed=1")
+            wait_for(driver, "Rubavec.state().firstPaint", 10)
+            time.sleep(0.3)
+            box_width, box_height, page_width, page_height = driver.execute_script(PICTURE)
+            figures.append(("%dx%d%s" % (width, height, " touch, %d device pixels" % ratio
+                                          if touch else ""),
+                            box_width, box_height, box_width / page_width,
+                            box_height / page_height))
+    finally:
+        driver.quit()
+    return figures
+
+
+def first_visit(url, work):
+    """What the server sends on a first visit with a fresh profile and the browser's cache, until
+    the service worker has kept the page's files."""
+    Counting.sent = {}
+    driver, _ = browser(os.path.join(work, "first-profile"))
+    try:
+        driver.get(url + "?seed=1")
+        wait_for(driver, "Rubavec.state().firstPaint", 10)
+        wait_for(driver, "navigator.serviceWorker.controller", 20)
+        time.sleep(1)
+    finally:
+        driver.quit()
+    return dict(Counting.sent)
+
+
+# Ten minutes of play: four players, a key every second and a half, then the game ended and
+# two pages of the help opened, a screen the session shows only at its end.
+TEN_MINUTES = "wait:300 Esc wait:300 Space " + "wait:1500 Enter " * 400 + \
+    "wait:500 Esc wait:500 F1 wait:300 PgDn wait:300 PgDn\n"
+
+# Polls the page's screen until it is the picture the address names; gives when, after the
+# navigation's start, in ms.
+BACK_ON_SCREEN = """
+const [url, done] = arguments;
+const image = new Image();
+image.onload = () => {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  const expected = context.getImageData(0, 0, image.width, image.height).data;
+  const look = () => {
+    Rubavec.capture('now');
+    const shown = Rubavec.captures.now;
+    if (shown && shown.width === image.width &&
+        shown.data.every((value, i) => value === expected[i])) {
+      done(performance.now());
+      return;
+    }
+    if (performance.now() > 20000) { done(-1); return; }
+    setTimeout(look, 50);
+  };
+  look();
+};
+image.src = url;
+"""
+
+
+def session_figures(site, url, runs, work):
+    """A session of ten minutes' play, kept as the page keeps it, back on screen after a load:
+    ms from the navigation's start to the screen the session ended on."""
+    keys = script_file(work, "ten.keys", TEN_MINUTES)
+    recording = os.path.join(work, "session.keys")
+    subprocess.run([NATIVE, "--headless", "--seed=1", "--mute", "--keys=" + keys,
+                    "--record-keys=" + recording, "--screenshot=" + os.path.join(site, "end.png")],
+                   cwd=DATA, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(recording, encoding="utf-8") as text:
+        kept = text.read()
+    with open(os.path.join(site, "program.js"), encoding="utf-8") as text:
+        build_id = re.search(r"['\"]([0-9a-f]{16})['\"]", text.read()).group(1)
+    session = json.dumps({"build": build_id, "keys": kept})
+    driver, _ = browser(os.path.join(work, "session-profile"))
+    times = []
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "window.RubavecTesting = true;"})
+        for run in range(runs):
+            plant = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+                "source": "localStorage.setItem(%s, %s);" % (
+                    json.dumps("rubavec-session --seed=1 --mute"), json.dumps(session))})
+            driver.get(url + "?seed=1&mute=1")
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": plant["identifier"]})
+            driver.set_script_timeout(30)
+            times.append(driver.execute_async_script(BACK_ON_SCREEN, "end.png"))
+            driver.get("about:blank")
+    finally:
+        driver.quit()
+    return len(kept), times
+
+
 def window_figures():
     """The native window's idle and demo CPU, from its own benchmark."""
     result = subprocess.run(
@@ -274,12 +405,15 @@ def main():
     site = os.path.join(work, "site")
     shutil.copytree(os.path.join(SOURCE, "build-web", "page"), site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=site))
+                                             functools.partial(Counting, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     try:
         firsts, sizes, idle, demo, idle_state = page_figures(url, runs, work)
         replays, page_record = replay_figures(site, url, runs, work)
+        layout = layout_figures(url, work)
+        visit = first_visit(url, work)
+        session_size, session_back = session_figures(site, url, runs, work)
     finally:
         server.shutdown()
     native_five, native_record = native_replay(runs, work)
@@ -309,6 +443,17 @@ def main():
           "%.2fx without node's start of %.3f s; goal within 2x); records %s"
           % (games, node_times["native"], node_times["node"], ratio, games_only, startup,
              "identical" if records["native"] == records["node"] else "DIFFER"))
+    for what, width, height, across, down in layout:
+        print("Picture at %s: %.0fx%.0f CSS pixels, %.0f%% of the width, %.0f%% of the height "
+              "(goal at least %d%% of one)" % (what, width, height, across * 100, down * 100,
+                                               80 if what.startswith("844x390") else 90))
+    print("First visit, all the server sent until the service worker kept the page: %.1f KB "
+          "(goal at most 400 KB)" % (sum(visit.values()) / 1024))
+    for name, size in sorted(visit.items(), key=lambda s: -s[1]):
+        print("  %-22s %8.1f KB" % (name, size / 1024))
+    print("A session of ten minutes' play (%d bytes of keys) back on screen after a load: median "
+          "%.0f ms, worst %.0f ms of %d (goal within 1 s)"
+          % (session_size, statistics.median(session_back), max(session_back), len(session_back)))
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -4,10 +4,11 @@
 'use strict';
 
 const Cache = 'rubavec-@PAGE_BUILD@';
+// The page is kept once, as the folder's address; the large icons are the installed app's,
+// which the browser keeps itself.
 const Files = [
-  './', 'index.html', 'page.js', 'program.js', 'rubavec.js', 'rubavec.wasm', 'FONTCS.EGA',
-  'RUBAVEC.HLP', 'manifest.webmanifest', 'icons/rubavec-32.png', 'icons/rubavec-192.png',
-  'icons/rubavec-512.png',
+  './', 'page.js', 'program.js', 'rubavec.js', 'rubavec.wasm', 'FONTCS.EGA', 'RUBAVEC.HLP',
+  'manifest.webmanifest', 'icons/rubavec-32.png',
 ];
 
 self.addEventListener('install', (event) => {
@@ -23,12 +24,13 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The page's own files come from the cache (the page with any query); anything else, a key
-// script beside the page for instance, from the network.
+// The page's own files come from the cache (the page, by any of its addresses, with any query);
+// anything else, a key script beside the page for instance, from the network.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  const kept = request.mode === 'navigate' ? './' : request;
   event.respondWith(caches.open(Cache)
-    .then((cache) => cache.match(request, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(request)));
+    .then((cache) => cache.match(kept, { ignoreSearch: true }))
+    .then((response) => response || fetch(request)));
 });
