@@ -669,6 +669,28 @@ def taps_and_drags(page, build):
     page.screen()
 
 
+def words(page, work):
+    """Until the first key a line over the picture says how to begin, in Czech or, for a
+    browser in another language, in English."""
+    hint = "return [document.getElementById('hint').textContent, " \
+           "getComputedStyle(document.getElementById('hint')).visibility]"
+    page.open("?seed=1")
+    text, shown = page.driver.execute_script(hint)
+    check(shown == "visible" and "F1" in text and "Klepněte" in text,
+          "the first words in Czech: %r, %s" % (text, shown))
+    page.keys(Keys.ESCAPE)
+    check(page.driver.execute_script(hint)[1] == "hidden", "the first words stay after a key")
+    english = Page(browser(work, "english", language="en-GB"), page.site)
+    try:
+        english.open("?seed=1")
+        text, shown = english.driver.execute_script(hint)
+        labels = english.driver.execute_script(LAYOUT)["buttons"]
+        check("Tap or press a key" in text and any(b["label"] == "Alt+F1 Back" for b in labels),
+              "the first words in English: %r" % text)
+    finally:
+        english.driver.quit()
+
+
 def browser_log(page):
     return [entry["message"] for entry in page.driver.get_log("browser")]
 
@@ -927,6 +949,7 @@ def main():
             "taps": lambda: taps_and_drags(toucher(), build),
             "addresses": lambda: addresses(page, build), "session": lambda: session(page),
             "console": lambda: clean_console(page), "offline": lambda: offline(page, build, work),
+            "words": lambda: words(page, work),
         }
         for name in sys.argv[3:] or parts:
             parts[name]()
