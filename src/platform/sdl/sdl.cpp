@@ -202,6 +202,8 @@ bool SdlBackend::OpenDisplay(const Framebuffer& framebuffer) {
             ReportNoDisplay();
             return false;
         }
+        // From the connection's opening on, and again once the window is made (below).
+        sdl::CatchLostDisplay();
     }
     int width = 0, height = 0;
     WindowSize(framebuffer, width, height);
