@@ -4,7 +4,8 @@
 Starts `rubavec --serve` on the loopback and drives headless Chromium browsers through
 chromedriver into one room: input from either reaches the one game, both pictures equal each
 other and the native headless screen of the same input, a reload and a late joiner find the
-game as it is, an empty room ends after its time, and each refusal is a clear line on the page.
+game as it is, so does a page whose connection was cut, an empty room ends after its time, and
+each refusal is a clear line on the page.
 Usage: room_e2e.py NATIVE_BUILD_DIR. Exit 0 passed, 1 failed, 77 skipped.
 """
 
@@ -83,6 +84,17 @@ class Browser:
     def __init__(self, work, name):
         self.driver = web_e2e.browser(work, name)
         self.name = name
+        # The page's sockets, for the test to cut one.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.testSockets = [];
+            const Socket = window.WebSocket;
+            window.WebSocket = function (...args) {
+              const socket = new Socket(...args);
+              window.testSockets.push(socket);
+              return socket;
+            };
+            window.WebSocket.prototype = Socket.prototype;
+            Object.assign(window.WebSocket, { OPEN: 1, CLOSED: 3 });"""})
 
     def run(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -165,6 +177,15 @@ def shared_game(build, work):
             for browser in (first, second):
                 browser.shot(name)
                 browser.same_as(name, pngs + name + ".png", "the %s screen" % name)
+
+        # A lost connection is tried again by the page itself, which finds the same screen.
+        second.run("window.testSockets[window.testSockets.length - 1].close()")
+        check(second.wait_for("RubavecRoom.state().connections === 2 && "
+                              "RubavecRoom.state().joined"),
+              "the page did not connect again by itself")
+        time.sleep(0.3)
+        second.shot("again")
+        second.same_as("again", pngs + "help.png", "after connecting again")
 
         # A reload finds the same game; a late joiner sees the current screen at once.
         second.driver.refresh()
