@@ -91,6 +91,7 @@ class Room : public std::enable_shared_from_this<Room> {
     // A browser's input, in the order the server takes it in.
     void Input(std::span<const uint8_t> message);
     void End();  // stops the process; the room ends when it has
+    void Release() { browsers_.clear(); }
 
     const std::string Id;
 
@@ -122,6 +123,10 @@ class Rooms {
   public:
     Rooms(asio::io_context& context, const ServerSettings& settings)
         : Context(context), Settings(settings) {}
+    // The rooms let go of their browsers, which hold them in turn.
+    ~Rooms() {
+        for (auto& [id, room] : rooms_) room->Release();
+    }
     // A new room of the address running the game on the adapter, with or without sound; null
     // at the limit or when its process cannot be started.
     std::shared_ptr<Room> Create(const std::string& id, const std::string& adapter, bool sound);
