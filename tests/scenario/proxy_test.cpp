@@ -135,11 +135,12 @@ TEST(Proxy, RoomsLiveOnOneServerEachAndPlayThroughNginx) {
     ASSERT_TRUE(player.ReceiveType(Type::Screen));
     ASSERT_TRUE(watcher.Join(port, rooms.front()));
     ASSERT_TRUE(watcher.ReceiveType(Type::Screen));
-    player.Drain(1000ms);
+    player.Drain(1s);
     const std::vector<uint8_t> before = player.Pixels;
     player.Key("Escape", 27);
-    player.Drain(1000ms);
-    watcher.Drain(500ms);
+    player.Drain(1s);
+    watcher.Drain(200ms);
+    ASSERT_TRUE(InStep(player, watcher));
     EXPECT_NE(player.Pixels, before);
     EXPECT_EQ(player.Pixels, watcher.Pixels);
 }

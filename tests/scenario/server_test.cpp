@@ -13,27 +13,31 @@ using namespace roomtest;
 using platform::net::MessageOf;
 using platform::net::Reason;
 
-// How long the room takes to draw what a key changed, at most.
-constexpr auto Settle = 1000ms;
-
 Message Hello(uint16_t version = platform::net::ProtocolVersion) {
     Message hello = MessageOf(Type::Hello);
     hello.Version = version;
     return hello;
 }
 
+// The two have drawn what a second brought, from the same messages.
+void Settle(Client& a, Client& b) {
+    a.Drain(1s);
+    b.Drain(200ms);
+    ASSERT_TRUE(InStep(a, b));
+}
+
 // A client in the room with the whole screen drawn, its presence line read.
 void Enter(Client& client, int port, const std::string& room) {
     ASSERT_TRUE(client.Join(port, room));
     ASSERT_TRUE(client.ReceiveType(Type::Screen));
-    client.Drain(Settle);
+    client.Drain(1s);
 }
 
 // The room still plays: a key from the client changes the screen it is sent.
 void ExpectPlays(Client& client) {
     const std::vector<uint8_t> before = client.Pixels;
     client.Key("Escape", 27);
-    client.Drain(Settle);
+    client.Drain(1s);
     EXPECT_FALSE(client.Closed());
     EXPECT_NE(client.Pixels, before) << "the room did not answer a key";
 }
@@ -54,7 +58,7 @@ TEST(Server, ClientsInOneRoomShareTheGame) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->Width, 640);
     EXPECT_EQ(screen->Height, 480);
-    first.Drain(Settle);
+    first.Drain(1s);
 
     // A late joiner gets the whole screen as it is now; the first hears of it.
     ASSERT_TRUE(second.Join(server.Port, room));
@@ -63,8 +67,7 @@ TEST(Server, ClientsInOneRoomShareTheGame) {
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->Connected, 2);
     EXPECT_EQ(joined->Change, 1);
-    first.Drain(Settle);
-    second.Drain(Settle);
+    Settle(first, second);
     EXPECT_EQ(first.Pixels, second.Pixels);
 
     // Keys from either reach the one game, and both see what they did. Both keys lead to a
@@ -72,8 +75,7 @@ TEST(Server, ClientsInOneRoomShareTheGame) {
     for (Client* typing : {&second, &first}) {
         const std::vector<uint8_t> before = first.Pixels;
         typing->Key(typing == &second ? "Escape" : "F1", typing == &second ? 27 : 0);
-        first.Drain(Settle);
-        second.Drain(Settle);
+        Settle(first, second);
         EXPECT_NE(first.Pixels, before);
         EXPECT_EQ(first.Pixels, second.Pixels);
     }

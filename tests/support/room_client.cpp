@@ -210,14 +210,28 @@ void Client::Apply(const Message& message) {
         Width = message.Width;
         Height = message.Height;
         Pixels = message.Pixels;
+        Bands = 0;
         LastChange = std::chrono::steady_clock::now();
     } else if (message.Kind == Type::Band && message.X + message.Width <= Width &&
                message.Y + message.Height <= Height) {
         for (int row = 0; row < message.Height; ++row)
             std::copy_n(message.Pixels.begin() + row * message.Width, message.Width,
                         Pixels.begin() + (message.Y + row) * Width + message.X);
+        ++Bands;
         LastChange = std::chrono::steady_clock::now();
     }
+}
+
+// Both have had every message the room sent the other since the last whole screen, so their
+// screens are drawn from the same messages: the one behind reads on until it has caught up.
+bool InStep(Client& a, Client& b, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (a.Bands == b.Bands) return true;
+        Client& behind = a.Bands < b.Bands ? a : b;
+        if (!behind.Receive(100ms) && behind.Closed()) return false;
+    }
+    return false;
 }
 
 }  // namespace roomtest

@@ -69,6 +69,7 @@ class Client {
     // The screen as the messages so far have drawn it.
     int Width = 0, Height = 0;
     std::vector<uint8_t> Pixels;
+    int Bands = 0;  // bands drawn since the last whole screen
     std::chrono::steady_clock::time_point LastChange;
 
   private:
@@ -81,5 +82,9 @@ class Client {
     std::deque<Message> inbox_;
     bool closed_ = false;
 };
+
+// Reads until both have had the same messages since their last whole screen (the room sends
+// every browser the same from then on); false when that does not happen within the limit.
+bool InStep(Client& a, Client& b, std::chrono::milliseconds limit = 10s);
 
 }  // namespace roomtest
