@@ -58,15 +58,13 @@ void ImageRoundTrip(benchmark::State& state, int16_t x1, int16_t y1, int16_t x2,
     }
 }
 
-// A window of 29 x 9 text cells, as a dialogue does: larger than the images the kernel keeps,
-// so its planes are split and joined each time.
+// A window of 29 x 9 text cells, as a dialogue saves and restores its background.
 void WindowImageRoundTrip(benchmark::State& state) {
     ImageRoundTrip(state, 100, 100, 331, 225);
 }
 BENCHMARK(WindowImageRoundTrip);
 
-// The die's window of 9 x 9 cells, as a player's corner sees it again and again: the kernel
-// gives back the image it kept of the unchanged screen and puts it back by rows.
+// The die's window of 9 x 9 cells, as a player's corner sees it again and again.
 void DieImageRoundTrip(benchmark::State& state) {
     ImageRoundTrip(state, 64, 84, 135, 209);
 }
