@@ -43,6 +43,7 @@ void Noise() {
         v = v * 1103515245 + 12345;
         p = static_cast<uint8_t>((v >> 16) % (1u << Display.Planes));
     }
+    MarkChanged({0, 0, Display.Width - 1, Display.Height - 1});
 }
 
 // With RUBAVEC_DUMP_DIR set, writes the screen as a PPM picture for looking at.
