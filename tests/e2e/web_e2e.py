@@ -525,6 +525,12 @@ def fills(page, build):
             result = page.driver.execute_async_script(
                 SHARP_FIT, "help.png", page.driver.get_screenshot_as_base64(), 32)
             check(result == "", "turned on screen: %s" % result)
+    # ?scale=N asks for a whole scale, sharp.
+    page.screen(1920, 937)
+    page.open("?seed=3&scale=1")
+    layout = page.driver.execute_script(LAYOUT)
+    check(layout["canvas"]["width"] == 640 and layout["rendering"] == "pixelated",
+          "scale=1: the picture is %g wide, %s" % (layout["canvas"]["width"], layout["rendering"]))
     page.screen()
 
     # A canvas that lost its context and got it back shows the whole screen again.
