@@ -84,7 +84,9 @@ class Browser:
     def __init__(self, work, name):
         self.driver = web_e2e.browser(work, name)
         self.name = name
-        # The page's sockets, for the test to cut one.
+        # The page keeps its screens for the test, and its sockets for the test to cut one.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": web_e2e.TESTING})
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
             window.testSockets = [];
             const Socket = window.WebSocket;
