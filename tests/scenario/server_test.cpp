@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <thread>
 
 #include "support/room_client.h"
@@ -33,13 +34,14 @@ void Enter(Client& client, int port, const std::string& room) {
     client.Drain(1s);
 }
 
-// The room still plays: a key from the client changes the screen it is sent.
-void ExpectPlays(Client& client) {
+// The room still plays: a key from the client (Esc out of the first screen's help, or F1
+// into it) changes the screen it is sent.
+void ExpectPlays(Client& client, const std::string& code = "Escape", uint32_t character = 27) {
     const std::vector<uint8_t> before = client.Pixels;
-    client.Key("Escape", 27);
+    client.Key(code, character);
     client.Drain(1s);
     EXPECT_FALSE(client.Closed());
-    EXPECT_NE(client.Pixels, before) << "the room did not answer a key";
+    EXPECT_NE(client.Pixels, before) << "the room did not answer " << code;
 }
 
 TEST(Server, ClientsInOneRoomShareTheGame) {
@@ -223,6 +225,39 @@ TEST(Server, AnEmptyRoomEndsAfterItsTime) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Kind, Type::Refused);
     EXPECT_EQ(refused->Why, Reason::NoRoom);
+}
+
+// The rooms' processes, children of the server.
+std::vector<pid_t> RoomProcesses(pid_t server) {
+    std::ifstream file("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
+                       "/children");
+    std::vector<pid_t> rooms;
+    pid_t room;
+    while (file >> room) rooms.push_back(room);
+    return rooms;
+}
+
+TEST(Server, ARoomThatHangsOrDiesTakesNoOtherWithIt) {
+    ServerProcess server;
+    ASSERT_TRUE(server.Running());
+    Client stuck, playing;
+    Enter(stuck, server.Port, NewRoom(server.Port));
+    const std::vector<pid_t> first = RoomProcesses(server.Pid);
+    ASSERT_EQ(first.size(), 1u);
+    Enter(playing, server.Port, NewRoom(server.Port));
+
+    // A room that stops reading its input holds up nobody, however much is typed into it.
+    kill(first[0], SIGSTOP);
+    for (int i = 0; i < 400; ++i) stuck.Key("ArrowDown", 0);
+    ExpectPlays(playing);
+
+    // A room that dies ends for its browsers, with how it ended.
+    kill(first[0], SIGKILL);
+    kill(first[0], SIGCONT);
+    const auto end = stuck.ReceiveType(Type::End, 10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->ExitCode, 128 + SIGKILL);
+    ExpectPlays(playing, "F1", 0);
 }
 
 TEST(Server, TheEndOfTheGameReachesEveryone) {
