@@ -81,6 +81,9 @@ bool CanWriteLater(const std::string& path, std::string& error) {
             reason = EISDIR;
         else if (access(path.c_str(), W_OK) != 0)
             reason = errno;
+        // A file is written beside its place and renamed there: its folder must take it.
+        else if (S_ISREG(info.st_mode) && access(folder.c_str(), W_OK | X_OK) != 0)
+            reason = errno;
     } else if (stat(folder.c_str(), &info) != 0) {
         reason = errno;
     } else if (!S_ISDIR(info.st_mode)) {

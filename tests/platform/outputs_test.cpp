@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -248,6 +249,21 @@ TEST_F(OutputFiles, ScriptShotsStayInTheirFoldersAndOffFilesThatAreNoPictures) {
         EXPECT_EQ(platform::ScriptShotRefusal(c.Path), c.Refusal) << c.Path << " " << c.ShotFolder;
     }
     fs::current_path(kept);
+}
+
+// A screenshot is checked at the start where it will be written at the end: beside its place,
+// so a file in a folder that takes no new file cannot be replaced (root may write anywhere).
+TEST_F(OutputFiles, ScreenshotPlaceIsCheckedForTheFileMadeBesideIt) {
+    fs::create_directory(Dir / "locked");
+    Put(Dir / "locked" / "end.png", "old");
+    fs::permissions(Dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    const bool allowed = platform::CanWriteLater(Path("locked/end.png"), error);
+    fs::permissions(Dir / "locked", fs::perms::owner_all);
+    if (geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_TRUE(platform::CanWriteLater("/dev/null", error)) << "a device is written in place";
 }
 
 }  // namespace
