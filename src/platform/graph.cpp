@@ -255,9 +255,9 @@ void PutBitRows(int16_t x, int16_t y, std::span<const uint8_t> rows, uint8_t val
     const uint64_t columns = (~uint64_t{0} << (8 * c0)) & (~uint64_t{0} >> (8 * (7 - c1)));
     const uint64_t back = graph::LowBits * background, lit = graph::LowBits * (value ^ background);
     uint64_t differ = 0;
-    for (int r = r0; r <= r1; ++r) {
+    uint8_t* out = &graph::PixelAt(left + c0, top + r0);
+    for (int r = r0; r <= r1; ++r, out += Display.Width) {
         // The row's eight pixels as a word, those outside the clip rectangle 0.
-        uint8_t* out = &graph::PixelAt(left + c0, top + r);
         const uint64_t old = LoadColumns(out, c0, count);
         const uint64_t set = graph::SpreadTable[rows[static_cast<size_t>(r)]] * 0xFF;
         uint64_t drawn = 0;

@@ -97,18 +97,27 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
     }
     top = std::max(top, clip.Y1);
     bottom = std::min(bottom, clip.Y2);
+    // The edges that are not flat, each from its upper end (Y, X) down Dy > 0 rows and across Dx
+    // columns; a row crosses those whose upper end is at or above it and lower end below it.
+    struct Edge {
+        int Y, X, Dy, Dx;
+    };
+    std::vector<Edge> edges;
+    for (size_t i = 0; i < count; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[i + 1 < count ? i + 1 : 0];
+        if (a.Y == b.Y) continue;
+        const PointType& upper = a.Y < b.Y ? a : b;
+        const PointType& lower = a.Y < b.Y ? b : a;
+        edges.push_back({oy + upper.Y, ox + upper.X, lower.Y - upper.Y, lower.X - upper.X});
+    }
     std::vector<Crossing> crossings;
     for (int y = top; y <= bottom; ++y) {
         crossings.clear();
-        for (size_t i = 0; i < count; ++i) {
-            const PointType& a = points[i];
-            const PointType& b = points[i + 1 < count ? i + 1 : 0];
-            const int ya = oy + a.Y, yb = oy + b.Y;
-            if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
-            // x = xa + (y - ya) (xb - xa) / (yb - ya), kept as a fraction.
-            const int64_t den = yb - ya, dx = b.X - a.X;
-            const int64_t num = int64_t{ox + a.X} * den + int64_t{y - ya} * dx;
-            crossings.push_back(den > 0 ? Crossing{num, den} : Crossing{-num, -den});
+        for (const Edge& e : edges) {
+            if (y < e.Y || y >= e.Y + e.Dy) continue;
+            // x = X + (y - Y) Dx / Dy, kept as a fraction.
+            crossings.push_back({int64_t{e.X} * e.Dy + int64_t{y - e.Y} * e.Dx, e.Dy});
         }
         std::sort(crossings.begin(), crossings.end(), Before);
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
