@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -258,6 +259,41 @@ TEST(Server, ARoomThatHangsOrDiesTakesNoOtherWithIt) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->ExitCode, 128 + SIGKILL);
     ExpectPlays(playing, "F1", 0);
+}
+
+// The first tones a client is sent in the first seconds of the demo.
+std::vector<std::pair<uint16_t, uint32_t>> DemoTones(Client& client) {
+    std::vector<std::pair<uint16_t, uint32_t>> tones;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until && tones.size() < 12)
+        if (const auto message = client.Receive(100ms); message && message->Kind == Type::Tone)
+            tones.emplace_back(message->Hz, message->At);
+    return tones;
+}
+
+TEST(Server, TheSpeakerReachesEveryBrowserOnlyWithSound) {
+    ServerProcess server({"--seed=1"});
+    ASSERT_TRUE(server.Running());
+    const std::string loud = NewRoom(server.Port), quiet = NewRoom(server.Port, "vga", false);
+    Client first, second, silent;
+    Enter(first, server.Port, loud);
+    Enter(second, server.Port, loud);
+    Enter(silent, server.Port, quiet);
+    // Out of the help, then the demo, in both rooms.
+    for (Client* client : {&first, &silent}) {
+        client->Key("Escape", 27);
+        client->Key("KeyO", 'o');
+    }
+    const auto heard = DemoTones(first);
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_GT(heard[0].first, 0);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; }));
+    const auto alsoHeard = DemoTones(second);
+    EXPECT_EQ(std::vector(alsoHeard.begin(),
+                          alsoHeard.begin() + std::min(alsoHeard.size(), heard.size())),
+              std::vector(heard.begin(), heard.begin() + std::min(alsoHeard.size(), heard.size())));
+    EXPECT_TRUE(DemoTones(silent).empty());
 }
 
 TEST(Server, TheEndOfTheGameReachesEveryone) {

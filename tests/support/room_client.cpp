@@ -85,8 +85,8 @@ HttpReply Request(int port, const std::string& target, const std::string& form,
     return reply;
 }
 
-std::string NewRoom(int port, const std::string& adapter) {
-    const std::string form = "adapter=" + adapter + "&sound=1";
+std::string NewRoom(int port, const std::string& adapter, bool sound) {
+    const std::string form = "adapter=" + adapter + (sound ? "&sound=1" : "");
     HttpReply reply = Request(port, "/new", form);
     // The form goes again to the address the room is given, as a browser sends it.
     if (reply.Status == 307) reply = Request(port, reply.Location, form);

@@ -44,7 +44,7 @@ struct HttpReply {
 HttpReply Request(int port, const std::string& target, const std::string& form = "",
                   const std::string& origin = "");
 // A new room's id ("" when the server refused one).
-std::string NewRoom(int port, const std::string& adapter = "vga");
+std::string NewRoom(int port, const std::string& adapter = "vga", bool sound = true);
 
 class Client {
   public:
