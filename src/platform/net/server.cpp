@@ -127,13 +127,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 class Server {
   public:
     Server(asio::io_context& context, const ServerSettings& settings, PageFiles files)
-        : acceptor_(context), rooms_(context, settings), files_(std::move(files)) {}
+        : acceptor_(context),
+          pause_(context),
+          rooms_(context, settings),
+          files_(std::move(files)) {}
 
     bool Listen(const ServerSettings& settings, std::string& error);
     // Ends the rooms; the server stops once they have ended.
     void Stop() {
         beast::error_code ignored;
         acceptor_.close(ignored);
+        pause_.cancel();
         rooms_.EndAll();
     }
     asio::ip::tcp::endpoint Endpoint() const { return acceptor_.local_endpoint(); }
@@ -149,6 +153,7 @@ class Server {
                                               const std::string& id);
 
     asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer pause_;
     Rooms rooms_;
     PageFiles files_;
 };
@@ -245,8 +250,14 @@ void Server::Accept() {
             beast::error_code ignored;
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);
             std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+            return Accept();
         }
-        Accept();
+        // Out of descriptors, say: the connections that end make room, so the next accept
+        // waits a moment rather than failing again at once, round and round.
+        pause_.expires_after(std::chrono::milliseconds(100));
+        pause_.async_wait([this](beast::error_code waited) {
+            if (!waited) Accept();
+        });
     });
 }
 
