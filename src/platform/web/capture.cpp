@@ -1,12 +1,12 @@
 // The page's screenshots: in place of PNG files, a named copy of the canvas, kept only when a
-// test asks the page for them (a key script's shot:); the page itself writes nothing.
+// test has asked the page for them (a key script's shot:); the page itself writes nothing.
 #include <emscripten.h>
 
 #include "platform/backend.h"
 #include "platform/png.h"
 #include "platform/web/web.h"
 
-EM_JS(void, WebCapture, (const char* name), { Rubavec.capture(UTF8ToString(name)); });
+EM_JS(void, WebCapture, (const char* name), { Rubavec.shot(UTF8ToString(name)); });
 
 namespace platform {
 

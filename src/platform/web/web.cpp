@@ -85,8 +85,6 @@ class WebBackend final : public Backend, private RealClock {
         WebSpeaker(hz, Milliseconds());
     }
     void Shutdown() override;
-    // Draws the whole frame again: the canvas lost what it showed.
-    void Redraw();
 
   private:
     RealTime Now() override { return RealMs(emscripten_get_now()); }
@@ -198,13 +196,6 @@ void WebBackend::Shutdown() {
     }
 }
 
-void WebBackend::Redraw() {
-    if (!frame_) return;
-    shown_ = {};
-    unshown_ = {0, 0, frame_->Width - 1, frame_->Height - 1};
-    Draw();
-}
-
 }  // namespace
 
 void UseWeb() {
@@ -255,12 +246,6 @@ EMSCRIPTEN_KEEPALIVE void rubavec_motion(int dx, int dy) {
 EMSCRIPTEN_KEEPALIVE void rubavec_drag(int dx, int dy) {
     platform::LastInput = emscripten_get_now();
     platform::LiveDrag(dx, dy);
-}
-
-// The canvas lost its pixels: the whole frame is drawn again at once.
-EMSCRIPTEN_KEEPALIVE void rubavec_redraw() {
-    using namespace platform;
-    if (auto* web = dynamic_cast<WebBackend*>(&CurrentBackend())) web->Redraw();
 }
 
 EMSCRIPTEN_KEEPALIVE void rubavec_buttons(int buttons) {

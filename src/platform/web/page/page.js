@@ -1,8 +1,8 @@
 // The page around the game: the picture on a canvas that fills the page, the PC speaker through
 // Web Audio, and the keyboard, the mouse, the touch screen and the on-screen keys. What it shows
 // comes from a source (the program in the page, program.js), which calls openDisplay, drawRect
-// and speaker; what the player does goes to the sink the source connects: key, motion, drag,
-// buttons and redraw.
+// and speaker; what the player does goes to the sink the source connects: key, motion, drag
+// and buttons.
 'use strict';
 
 const Rubavec = (() => {
@@ -151,17 +151,21 @@ const Rubavec = (() => {
     requestAnimationFrame(() => { firstPaint = performance.now(); });
   }
 
-  // A canvas that lost its pixels (the browser dropped its context) gets the whole frame again.
+  // A canvas that lost its pixels (the browser dropped its context) gets the whole frame again,
+  // from the frame's pixels kept here.
   function restored() {
-    if (sink && sink.running()) sink.redraw();
+    showRect(0, 0, frame.width, frame.height);
   }
 
-  // The screen as the program last drew it, by name, when a test asks for copies (a key
-  // script's shot: names one); the page itself keeps nothing. The newest few are kept.
+  // Copies of the screen by name, for tests: a test takes one itself, and a key script's shot:
+  // takes one only when the test has asked the page for them before it started; the page
+  // itself keeps nothing. The newest few are kept.
   const captures = {};
   const MaxCaptures = 32;
+  function shot(name) {
+    if (window.RubavecTesting) capture(name);
+  }
   function capture(name) {
-    if (!window.RubavecTesting) return;
     delete captures[name];
     const names = Object.keys(captures);
     if (names.length >= MaxCaptures) delete captures[names[0]];
@@ -551,7 +555,7 @@ const Rubavec = (() => {
 
   return {
     // For a source: the display and the speaker it drives, the sink it gives the input to.
-    openDisplay, drawRect, capture, speaker, sleep, show, finish, word,
+    openDisplay, drawRect, shot, capture, speaker, sleep, show, finish, word,
     connect: (given) => { sink = given; },
     setScale: (scale) => { fixedScale = scale; fit(); },
     showKeys,

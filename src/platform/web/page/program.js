@@ -299,7 +299,6 @@
       Module._rubavec_buttons(bits);
       inputGiven();
     },
-    redraw: () => Module._rubavec_redraw(),
   });
 
   function notStarted(line) {

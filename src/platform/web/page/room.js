@@ -208,7 +208,6 @@
     motion: (dx, dy) => pair(Type.Motion, dx, dy),
     drag: (dx, dy) => pair(Type.Drag, dx, dy),
     buttons: (bits) => send(new Uint8Array([Type.Buttons, bits & 7])),
-    redraw: () => { if (pixels) draw(0, 0, width, height); },
   });
 
   // A page left for another leaves the room at once, even when the browser keeps it to come
