@@ -61,25 +61,6 @@ void VisitLine(int x1, int y1, int x2, int y2, const Rect& clip, Visit visit) {
               static_cast<size_t>(r.Y2 - r.Y1 + 1));
         return;
     }
-    // A solid thin line wholly inside the clip range: the same steps, with no pattern, width
-    // or clip tests on the way, the pixel's index moved along as the line goes.
-    const bool inside = std::min(x1, x2) >= clip.X1 && std::max(x1, x2) <= clip.X2 &&
-                        std::min(y1, y2) >= clip.Y1 && std::max(y1, y2) <= clip.Y2;
-    if (pattern == 0xFFFF && !thick && inside) {
-        const auto row = static_cast<ptrdiff_t>(width);
-        const ptrdiff_t majorStep = xMajor ? majorSign : majorSign * row;
-        const ptrdiff_t minorStep = xMajor ? minorSign * row : minorSign;
-        ptrdiff_t index = y1 * row + x1;
-        for (int i = 0, rest = n; i <= n; ++i, index += majorStep) {
-            visit(static_cast<size_t>(index), size_t{1}, size_t{1});
-            rest += 2 * dMinor;
-            if (rest >= 2 * n && n != 0) {
-                rest -= 2 * n;
-                index += minorStep;
-            }
-        }
-        return;
-    }
     // The minor offset kept as a quotient and remainder of (2 i dMinor + n) / 2n.
     // (A line not cut at its start begins at quotient 0, remainder n, without dividing.)
     const int64_t twoN = 2 * int64_t{n};
@@ -138,31 +119,22 @@ bool CopyRun(uint8_t* p, size_t n, uint8_t value) {
     return differ != 0;
 }
 
-// Inverts the bits of value in n pixels from p, thirty-two at a time, then eight.
+// Inverts the bits of value in n pixels from p, eight at a time.
 void XorRun(uint8_t* p, size_t n, uint8_t value) {
     const uint64_t word = LowBits * value;
-    for (; n >= 32; n -= 32, p += 32) {
-        for (size_t k = 0; k < 32; k += 8) Store8(p + k, Load8(p + k) ^ word);
-    }
     for (; n >= 8; n -= 8, p += 8) Store8(p, Load8(p) ^ word);
     for (; n > 0; --n, ++p) *p ^= value;
 }
 
-// Sets rows pixels a row apart from p to value; true when one was different. The pixels that
-// already hold it are only compared, and from the first that differs on only written, four
-// rows a step.
+// Sets rows pixels a row apart from p to value; true when one was different.
 bool CopyColumn(uint8_t* p, size_t rows, uint8_t value) {
     const auto width = static_cast<size_t>(Display.Width);
-    for (; rows > 0 && *p == value; --rows) p += width;
-    if (rows == 0) return false;
-    for (; rows >= 4; rows -= 4, p += 4 * width) {
-        p[0] = value;
-        p[width] = value;
-        p[2 * width] = value;
-        p[3 * width] = value;
+    uint8_t differ = 0;
+    for (; rows > 0; --rows, p += width) {
+        differ |= *p ^ value;
+        *p = value;
     }
-    for (; rows > 0; --rows, p += width) *p = value;
-    return true;
+    return differ != 0;
 }
 
 // Sets the block of rows rows of run pixels from index to value; true when one was different.
