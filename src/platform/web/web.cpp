@@ -58,6 +58,9 @@ constexpr double ReplayTurnMs = 12;
 // reading is a call out to the browser, and reading it at every one (2.8 million in five
 // demo games) took most of such a replay's time.
 constexpr unsigned ReplayStepsPerClock = 256;
+// Between its turns a replay draws the canvas this often only: each drawing is a frame of the
+// browser's whole pipeline, and drawing at every turn took most of a replay's time.
+constexpr double ReplayDrawMs = 100;
 
 class WebBackend final : public Backend, private RealClock {
   public:
@@ -99,6 +102,7 @@ class WebBackend final : public Backend, private RealClock {
     double lastTurn_;
     bool scripted_;
     unsigned replaySteps_ = 0;
+    double replayDrawn_ = 0;  // when a replay last drew the canvas
     Pacer pacer_;
     bool sounding_ = false;
     uint32_t colours_[256] = {};  // the canvas's RGBA of every pixel value
@@ -163,7 +167,14 @@ void WebBackend::Sleep(double ms, bool untilInput) {
 // One wait or poll of a replay: the page gets its turn once the program has worked long enough.
 void WebBackend::ReplayStep() {
     if (++replaySteps_ % ReplayStepsPerClock != 0) return;
-    if (emscripten_get_now() - lastTurn_ >= ReplayTurnMs) Sleep(0, false);
+    const double now = emscripten_get_now();
+    if (now - lastTurn_ < ReplayTurnMs) return;
+    if (now - replayDrawn_ >= ReplayDrawMs) {
+        replayDrawn_ = now;
+        Draw();
+    }
+    WebSleep(0, 0);
+    lastTurn_ = emscripten_get_now();
 }
 
 void WebBackend::Wait(uint32_t ms, WaitKind kind) {
