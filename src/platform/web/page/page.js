@@ -120,7 +120,11 @@ const Rubavec = (() => {
     const scaled = new Uint32Array(scaledWidth * rows * fy);
     for (let y = 0; y < rows; ++y) {
       const from = (top + y) * frame.width + left, to = y * fy * scaledWidth;
-      for (let x = 0; x < width; ++x) scaled.fill(frame.pixels[from + x], to + x * fx, to + x * fx + fx);
+      let at = to;
+      for (let x = 0; x < width; ++x) {
+        const colour = frame.pixels[from + x];
+        for (let copy = 0; copy < fx; ++copy) scaled[at++] = colour;
+      }
       for (let copy = 1; copy < fy; ++copy) scaled.copyWithin(to + copy * scaledWidth, to, to + scaledWidth);
     }
     const image = new ImageData(new Uint8ClampedArray(scaled.buffer), scaledWidth, rows * fy);
