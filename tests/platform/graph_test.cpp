@@ -252,14 +252,14 @@ TEST_F(Graph, LineToDrawsFromCurrentPointAndMovesIt) {
 }
 
 TEST_F(Graph, ExclusiveOrInvertsEachPixelOnceAndTwiceRestores) {
-    const PointType square[5] = {{20, 20}, {40, 20}, {40, 30}, {20, 30}, {20, 20}};
-    const PointType zigzag[4] = {{50, 50}, {90, 60}, {55, 70}, {95, 75}};
+    // Static, so that the figures' functions reach them (and a repeated run does not find them
+    // at the first run's place on the stack).
+    static const PointType square[5] = {{20, 20}, {40, 20}, {40, 30}, {20, 30}, {20, 20}};
+    static const PointType zigzag[4] = {{50, 50}, {90, 60}, {55, 70}, {95, 75}};
     struct Figure {
         const char* name;
         void (*draw)();
     };
-    static const PointType* sq = square;
-    static const PointType* zz = zigzag;
     const Figure figures[] = {
         {"line", [] { Line(3, 100, 200, 140); }},
         {"lineto",
@@ -268,8 +268,8 @@ TEST_F(Graph, ExclusiveOrInvertsEachPixelOnceAndTwiceRestores) {
              LineTo(310, 200);
          }},
         {"rectangle", [] { Rectangle(100, 100, 150, 120); }},
-        {"closed poly", [] { DrawPoly(5, sq); }},
-        {"open poly", [] { DrawPoly(4, zz); }},
+        {"closed poly", [] { DrawPoly(5, square); }},
+        {"open poly", [] { DrawPoly(4, zigzag); }},
     };
     for (const uint16_t thickness : {NormWidth, ThickWidth}) {
         for (const Figure& f : figures) {
