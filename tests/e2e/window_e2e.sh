@@ -52,11 +52,13 @@ export DISPLAY=:$display
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy  # the speaker's path runs, silently, without a sound card
 
-# Starts a program in the window; sets program_pid and window.
+# Starts a program in the window; sets program_pid and window. timeout runs in the foreground so
+# that a signal sent to it reaches the program once: otherwise it sends the signal again to its
+# whole process group, and a second signal ends the program at once, with no screenshot.
 start_window() {
     local out=$1
     shift
-    timeout 60 "$@" >"$out" 2>"$out.err" &
+    timeout --foreground 60 "$@" >"$out" 2>"$out.err" &
     program_pid=$!
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
     [ -n "$window" ] || { fail "no window appeared for $*"; return 1; }
@@ -262,7 +264,7 @@ data=$(cd "$here/../../data" && pwd)
 start_game() {
     local out=$1 seconds=$2
     shift 2
-    (cd "$data" && exec timeout "$seconds" "$@") >"$out" 2>&1 &
+    (cd "$data" && exec timeout --foreground "$seconds" "$@") >"$out" 2>&1 &
     program_pid=$!
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Rubavec$' | head -1)
     [ -n "$window" ] || return 1
