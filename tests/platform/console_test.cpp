@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(Console, ReadsScriptedLinesAsKamenickyUntilTheyRunOut) {
 // A typed line holds at most 255 characters and the rest of it is skipped; input that never
 // ends a line (rubavec < /dev/zero) is the end of input, not a line read for ever.
 TEST(ConsoleDeathTest, LinesFromStandardInputAreBounded) {
-    const std::string file = ::testing::TempDir() + "/console_input.txt";
+    const std::string file = (scratch::Folder() / "console_input.txt").string();
     std::ofstream(file, std::ios::binary) << std::string(300, 'x') << "\n"
                                           << std::string(200, 'z') << "ž\nnext";
     const auto read = [](const std::string& input) {

@@ -15,6 +15,7 @@
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/random.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ class Recording : public Delivery {
         while (std::getline(file, line)) text += line + "\n";
         return text;
     }
-    const std::string Path = ::testing::TempDir() + "/recording.keys";
+    const std::string Path = (scratch::Folder() / "recording.keys").string();
 };
 
 // A person's input waits for a later millisecond of the program's time and then comes as a
@@ -398,18 +399,18 @@ TEST_F(Recording, LiveInputIsHandedOverAsTokensAndWritten) {
 }
 
 TEST_F(Recording, ScriptTokensAreWrittenWithTheWaitsThatReplayThem) {
-    platform::Settings.ShotFolder = ::testing::TempDir();
-    Load("Esc wait:100 Enter shot:" + ::testing::TempDir() + "/shot.png buttons:2");
+    const std::string folder = scratch::Folder().string();
+    platform::Settings.ShotFolder = folder;
+    Load("Esc wait:100 Enter shot:" + folder + "/shot.png buttons:2");
     EXPECT_EQ(platform::BiosReadKey().Char, 27);
     platform::Pause(1000);  // the wait counts from the poll that reaches it
     EXPECT_EQ(platform::BiosReadKey().Char, 13);
     for (int i = 0; i < 3; ++i) platform::PollTick();
-    EXPECT_EQ(Written(),
-              "Esc\nwait:100 Enter\nshot:" + ::testing::TempDir() + "/shot.png\nbuttons:2\n");
+    EXPECT_EQ(Written(), "Esc\nwait:100 Enter\nshot:" + folder + "/shot.png\nbuttons:2\n");
 }
 
 TEST(KeyRecord, FileThatCannotBeWrittenIsRefused) {
-    const std::string folder = ::testing::TempDir();
+    const std::string folder = scratch::Folder().string();
     for (const std::string& path : {folder, folder + "/no such folder/x.keys"}) {
         std::string error;
         EXPECT_FALSE(platform::OpenKeyRecord(path, error)) << path;
