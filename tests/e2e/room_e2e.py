@@ -25,28 +25,6 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 SOURCE = web_e2e.SOURCE
 
-# Compares the page's capture with a PNG given as base64, pixel by pixel.
-SAME_AS_PNG = web_e2e.PIXELS_OF + """
-const [name, png, done] = arguments;
-const shown = Rubavec.captures[name];
-if (!shown) { done('no capture ' + name); return; }
-const image = new Image();
-image.onerror = () => done('cannot load the picture');
-image.onload = () => {
-  if (image.width !== shown.width || image.height !== shown.height) {
-    done('size ' + shown.width + 'x' + shown.height + ', expected ' + image.width + 'x' + image.height);
-    return;
-  }
-  const expected = pixelsOf(image);
-  let differ = 0;
-  for (let i = 0; i < expected.length; i += 4)
-    if (expected[i] !== shown.data[i] || expected[i + 1] !== shown.data[i + 1] ||
-        expected[i + 2] !== shown.data[i + 2]) ++differ;
-  done(differ ? differ + ' pixels differ' : '');
-};
-image.src = 'data:image/png;base64,' + png;
-"""
-
 # Opens connections to the room from the page, each saying hello, until the room is full.
 FILL_ROOM = """
 const [path, count, done] = arguments;
@@ -122,7 +100,9 @@ class Browser:
     def same_as(self, name, png, what):
         with open(png, "rb") as data:
             encoded = base64.b64encode(data.read()).decode()
-        result = self.driver.execute_async_script(SAME_AS_PNG, name, encoded)
+        # The picture goes to the page as a data address, for the page's own comparison.
+        result = self.driver.execute_async_script(web_e2e.COMPARE, name,
+                                                  "data:image/png;base64," + encoded)
         return check(result == "", "%s (%s): %s" % (what, self.name, result))
 
     def line(self):

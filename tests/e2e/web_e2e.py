@@ -100,7 +100,7 @@ const [name, url, done] = arguments;
 const shown = Rubavec.captures[name];
 if (!shown) { done('no capture ' + name); return; }
 const image = new Image();
-image.onerror = () => done('cannot load ' + url);
+image.onerror = () => done('cannot load ' + (url.startsWith('data:') ? 'the picture' : url));
 image.onload = () => {
   if (image.width !== shown.width || image.height !== shown.height) {
     done('size ' + shown.width + 'x' + shown.height + ', expected ' + image.width + 'x' + image.height);
