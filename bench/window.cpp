@@ -329,6 +329,20 @@ void StartToFirstFrame(benchmark::State& state, const Program& program) {
     XCloseDisplay(display);
 }
 
+// Launches the program and types its keys, leaving it idle at its main menu once start-up has
+// settled; a program that shows no frame skips the benchmark (Ok false).
+Run LaunchIdle(benchmark::State& state, Display* display, const Program& program) {
+    const Run run = Launch(display, program);
+    if (!run.Ok) {
+        Stop(run.Pid);
+        state.SkipWithError("the program showed no frame within 10 s");
+        return run;
+    }
+    Type(display, run.Shown, program.Keys);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return run;
+}
+
 void IdleCpu(benchmark::State& state, const Program& program) {
     Display* display = OpenX(state);
     if (!display) return;
@@ -336,14 +350,8 @@ void IdleCpu(benchmark::State& state, const Program& program) {
     const double idle = seconds ? std::atof(seconds) : 10.0;
     double percent = 0, peak = 0;
     for (auto _ : state) {
-        const Run run = Launch(display, program);
-        if (!run.Ok) {
-            Stop(run.Pid);
-            state.SkipWithError("the program showed no frame within 10 s");
-            break;
-        }
-        Type(display, run.Shown, program.Keys);
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // let start-up settle
+        const Run run = LaunchIdle(state, display, program);
+        if (!run.Ok) break;
         const uint64_t before = CpuNs(run.Pid);
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(idle));
@@ -386,14 +394,8 @@ void KeyLatency(benchmark::State& state, const Program& program) {
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const Run run = Launch(display, program);
-        if (!run.Ok) {
-            Stop(run.Pid);
-            state.SkipWithError("the program showed no frame within 10 s");
-            break;
-        }
-        Type(display, run.Shown, program.Keys);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const Run run = LaunchIdle(state, display, program);
+        if (!run.Ok) break;
         for (int i = 0; i < 10; ++i) {
             const std::vector<uint32_t> before = WindowPixels();
             const auto start = Clock::now();
