@@ -212,6 +212,15 @@ build_web() {
     RUBAVEC_JOBS=$jobs RUBAVEC_WERROR=$werror scripts/build-web.sh
 }
 
+# The page's tests that wait in every way the game does (keys, the help, the quit question, a
+# replay), on a program that stops where a wait passes through a function built without
+# Asyncify (web.cmake).
+check_page_waits() {
+    NODE_PATH="${NODE_PATH:-/usr/share/nodejs}" cmake --build build-web -j"$jobs" \
+        --target web_checked_page
+    tests/e2e/web_e2e.py build build-web/checked typed quits keys replays
+}
+
 check_package() {
     scripts/package.sh
     scripts/check_package.sh build-package/rubavec_*.deb
@@ -269,6 +278,7 @@ shuffle_seed="${RUBAVEC_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}"
 stage "Shuffled 3 times, RUBAVEC_SHUFFLE_SEED=$shuffle_seed" run_shuffled
 build_stage "Page build" build_web
 stage "Page in headless Chromium" tests/e2e/web_e2e.py build build-web
+stage "Page's waits, with Asyncify's checks" check_page_waits
 stage "Game server's rooms in headless Chromium" tests/e2e/room_e2e.py build
 
 if [ "${RUBAVEC_CHECKS:-all}" != "quick" ]; then

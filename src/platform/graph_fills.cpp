@@ -119,7 +119,9 @@ void FillInterior(const PointType* points, size_t count, const Rect& clip) {
             // x = X + (y - Y) Dx / Dy, kept as a fraction.
             crossings.push_back({int64_t{e.X} * e.Dy + int64_t{y - e.Y} * e.Dx, e.Dy});
         }
-        std::sort(crossings.begin(), crossings.end(), Before);
+        // A heap sort: the general sort took 10 KB of the page's program for this one use.
+        std::make_heap(crossings.begin(), crossings.end(), Before);
+        std::sort_heap(crossings.begin(), crossings.end(), Before);
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const Crossing& l = crossings[i];
             const Crossing& r = crossings[i + 1];

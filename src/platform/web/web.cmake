@@ -7,9 +7,12 @@ target_link_libraries(rubavec_web PUBLIC rubavec_platform)
 set(web_page ${CMAKE_BINARY_DIR}/page)
 target_link_libraries(rubavec PRIVATE rubavec_web)
 target_compile_definitions(rubavec PRIVATE RUBAVEC_HAVE_WEB=1)
-# Calls that can reach a wait are made resumable. The C++ library's streams, strings and
-# formatting never wait, though they call through pointers, so they are left as they are: that
-# halves the program's size.
+# Calls that can reach a wait are made resumable (Asyncify), and every call through a pointer
+# is taken as one that can. The C library's files, exit and calls from the page's script, and
+# the C++ library's streams, strings and formatting never wait, though they call through
+# pointers (to their own callbacks), so they are left as they are: that halves the program's
+# size. A build with Asyncify's checks stops where a wait passes through one of them (test.sh
+# runs the page's tests on it).
 set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
     "std::__2::ctype*" "std::__2::num_*" "std::__2::codecvt*" "std::__2::__stdoutbuf*"
     "std::__2::__stdinbuf*" "std::__2::money*" "std::__2::time_*" "std::__2::collate*"
@@ -18,7 +21,11 @@ set(web_never_wait "std::__2::basic_*" "std::__2::ios_base*" "std::__2::locale*"
     "std::__2::unique_ptr*" "std::__2::deque*" "std::__2::__deque_base*" "std::__2::__throw*"
     "std::__2::__shared_count*"
     "std::__2::__money*" "std::__2::ostreambuf_iterator*" "std::__2::from_chars*"
-    "virtual*" "*printf*" "*scanf*" "__cxxabiv1*")
+    "virtual*" "*printf*" "*scanf*" "__cxxabiv1*" "*__num_get_float*" "__dynamic_cast"
+    "__fwritex" "fwrite" "out" "pad" "fclose" "fread" "fflush" "fseek" "__fseeko_unlocked"
+    "getc" "ungetc" "__uflow" "__toread" "__shgetc" "__floatscan" "scanexp" "strtox*"
+    "close_file" "__stdio_exit" "__funcs_on_exit" "__cxx_global_array_dtor*"
+    "dynCall_*" "legalstub$dynCall_*" "*ConsoleBuffer*")
 list(JOIN web_never_wait "\",\"" web_never_wait)
 set(web_program_options -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
     "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]" -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
@@ -62,3 +69,19 @@ add_executable(rubavec-node src/main.cpp)
 target_link_libraries(rubavec-node PRIVATE rubavec_game rubavec_web)
 target_link_options(rubavec-node PRIVATE ${web_program_options} -sNODERAWFS=1 -sENVIRONMENT=node)
 set_target_properties(rubavec-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The page with Asyncify's checks in its program (test.sh runs the page's tests on it): a wait
+# that passes through a function left as it is stops the program at once, where the page's own
+# build would go on wrong.
+add_executable(rubavec-checked EXCLUDE_FROM_ALL src/main.cpp)
+target_link_libraries(rubavec-checked PRIVATE rubavec_game rubavec_web)
+target_compile_definitions(rubavec-checked PRIVATE RUBAVEC_HAVE_WEB=1)
+target_link_options(rubavec-checked PRIVATE ${web_program_options} -sFORCE_FILESYSTEM=1
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=["FS","ccall"]
+    -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts)
+set_target_properties(rubavec-checked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)
+add_custom_target(web_checked_page
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${web_page} ${CMAKE_BINARY_DIR}/checked/page
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/checked/rubavec-checked.wasm
+        ${CMAKE_BINARY_DIR}/checked/page/rubavec.wasm
+    DEPENDS web_page rubavec-checked)
