@@ -308,19 +308,29 @@
 
   async function start() {
     const args = optionArguments();
+    const script = scriptName();
+    if (script !== null && !besideThePage(script)) {
+      notStarted("rubavec: the key script '" + given(script) + "' must be a path beside the page");
+      return;
+    }
+    // Every file is asked for at once: one after another, each would wait a round trip of the
+    // network for the one before. The program's two files are asked for afresh each time (a
+    // server may answer that they have not changed), so a rebuilt program is never run with a
+    // stale half.
+    const dataNames = ['FONTCS.EGA', 'RUBAVEC.HLP'];
+    const dataFiles = dataNames.map((name) => fetchFile(name));
+    const scriptFile = script !== null ? fetchFile(script, ScriptLimit) : null;
+    const programFile = fetchFile('rubavec.js');
+    const wasm = fetch('rubavec.wasm', { cache: 'no-cache' });
+    wasm.catch(() => {});  // a failure is told when the program asks for it
     const files = {};
-    for (const name of ['FONTCS.EGA', 'RUBAVEC.HLP']) {
-      const file = await fetchFile(name);
+    for (const [i, name] of dataNames.entries()) {
+      const file = await dataFiles[i];
       // A missing data file is left to the program, which says so itself.
       if (file.data) files[name] = file.data;
     }
-    const script = scriptName();
     if (script !== null) {
-      if (!besideThePage(script)) {
-        notStarted("rubavec: the key script '" + given(script) + "' must be a path beside the page");
-        return;
-      }
-      const file = await fetchFile(script, ScriptLimit);
+      const file = await scriptFile;
       if (file.tooLarge) {
         notStarted("rubavec: the key script '" + given(script) + "' is larger than 1 MB");
         return;
@@ -354,15 +364,13 @@
         Module.FS.writeFile(name, data);
       }
     });
-    // The program's two files are asked for afresh each time (a server may answer that they
-    // have not changed), so a rebuilt program is never run with a stale half.
-    const program = await fetchFile('rubavec.js');
+    const program = await programFile;
     if (!program.data) {
       notStarted("rubavec: cannot load the program 'rubavec.js' (" + program.error + ')');
       return;
     }
     Module.instantiateWasm = (imports, receive) => {
-      fetch('rubavec.wasm', { cache: 'no-cache' })
+      wasm
         .then((response) => {
           if (!response.ok) throw new Error("cannot load 'rubavec.wasm' (HTTP " + response.status + ')');
           return WebAssembly.instantiateStreaming(response, imports);
