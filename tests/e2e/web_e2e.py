@@ -841,6 +841,10 @@ def offline(page, build, work):
         there.open("?seed=1")
         check(there.wait_for("navigator.serviceWorker.controller", 10),
               "no service worker controls the page")
+        # What Chromium asks of a page before it offers to install it (the home screen's app).
+        errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        check(errors["installabilityErrors"] == [],
+              "Chromium would not install the page: %s" % errors["installabilityErrors"])
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         there.open("?seed=1")
