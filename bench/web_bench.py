@@ -5,7 +5,8 @@
   the first frame after navigation, median                          within 150 ms
   every Chromium process's CPU while the demo plays                 at most 3% of one core
                           ... while the page idles at the main menu at most 0.3%
-    (the native window's, from bench/window_bench.sh, in the same run)
+    (the native window's, from bench/window_bench.sh, and Chromium's own on an empty page and
+    on a canvas changed as often as the demo changes the picture, in the same run)
   five demo games replayed at once from a key script in the page   within 2x the native
                                                                     headless wall time
   thirty demo games of the page's own build under node             within 2x the native CPU
@@ -380,6 +381,41 @@ def session_figures(site, url, runs, work):
     return len(kept), times
 
 
+# What Chromium itself costs, beside the page: an empty page, and a page that changes a die's
+# worth of a canvas the size of the game's frame, shown at the picture's size, as often as the
+# demo changes its picture (34 times a second).
+EMPTY_PAGE = '<!doctype html><body style="background:#000">'
+CHANGING_PAGE = """<!doctype html><body style="background:#000;margin:0">
+<canvas id="c" width="640" height="480" style="width:1280px;height:960px"></canvas><script>
+const context = document.getElementById('c').getContext('2d');
+const patch = context.createImageData(32, 32);
+let count = 0;
+function change() {
+  count++;
+  for (let i = 0; i < patch.data.length; i += 4) { patch.data[i] = count * 37; patch.data[i + 3] = 255; }
+  context.putImageData(patch, 100, 100);
+  setTimeout(change, 29);
+}
+change();
+</script>"""
+
+
+def floor_figures(site, url, work):
+    """Every Chromium process's CPU on the empty page and on the changing canvas."""
+    figures = {}
+    driver, service = browser(os.path.join(work, "floor-profile"))
+    try:
+        for name, text in [("empty", EMPTY_PAGE), ("changing", CHANGING_PAGE)]:
+            with open(os.path.join(site, name + ".html"), "w", encoding="utf-8") as out:
+                out.write(text)
+            driver.get(url.replace("index.html", name + ".html"))
+            time.sleep(3)
+            figures[name] = chromium_cpu(service, SECONDS)
+    finally:
+        driver.quit()
+    return figures
+
+
 def window_figures():
     """The native window's idle and demo CPU, from its own benchmark."""
     result = subprocess.run(
@@ -414,6 +450,7 @@ def main():
         layout = layout_figures(url, work)
         visit = first_visit(url, work)
         session_size, session_back = session_figures(site, url, runs, work)
+        floor = floor_figures(site, url, work)
     finally:
         server.shutdown()
     native_five, native_record = native_replay(runs, work)
@@ -431,6 +468,8 @@ def main():
     print("Chromium playing the demo, %g s: %s (goal at most 3%%)" % (SECONDS, shares(demo)))
     for line in window:
         print("  native window: " + line)
+    print("  Chromium alone: an empty page %s; a 640x480 canvas shown at 1280x960, 32x32 of it "
+          "changed 34 times a second, %s" % (shares(floor["empty"]), shares(floor["changing"])))
     five, none = min(replays["five"]), min(replays["none"])
     print("Five demo games replayed in the page: %.3f s from the page's start to the end "
           "(best of %d; with no games %.3f s), native headless %.3f s wall: %.1fx, the games "
