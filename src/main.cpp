@@ -20,15 +20,14 @@
 #include "platform/web/web.h"
 #endif
 #ifdef RUBAVEC_HAVE_NET
-#include "platform/net/room.h"
-#include "platform/net/server.h"
+#include "platform/netmodule.h"
 #endif
 
 int main(int argc, char** argv) {
     if (const auto code = platform::ParseOptions(argc, argv)) return *code;
     const platform::Options options = platform::Settings;
 #ifdef RUBAVEC_HAVE_NET
-    if (options.Serve) return platform::net::ServeFromOptions();
+    if (options.Serve) return platform::ServeFromModule();
 #endif
     // One file named for two of the files would be spoilt by one of them.
     const std::string twice = platform::FileNamedTwice(options);
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
 #endif
     if (options.Room) {
 #ifdef RUBAVEC_HAVE_NET
-        platform::net::UseRoom(platform::net::RoomDescriptor);
+        if (!platform::UseRoomFromModule()) return 1;
 #endif
     } else if (headless) {
         platform::headless::UseHeadless();

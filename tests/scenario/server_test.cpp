@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "harness.h"
 #include "support/room_client.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -312,6 +315,26 @@ TEST(Server, TheEndOfTheGameReachesEveryone) {
         ASSERT_TRUE(end);
         EXPECT_EQ(end->ExitCode, 0);
     }
+}
+
+// The program without the server's library beside it: --serve says why it cannot serve, and
+// the game itself still plays.
+TEST(Server, WithoutItsLibraryServingIsRefusedWithTheReason) {
+    const std::filesystem::path program = scratch::Folder() / "rubavec";
+    std::filesystem::copy_file(std::filesystem::path(RUBAVEC_BINARY_DIR) / "rubavec", program);
+    scenario::Game serve;
+    serve.Binary = program;
+    serve.Options = {"--serve=127.0.0.1:0"};
+    const scenario::Run refused = scenario::Play(serve);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Errors.find("the game server could not be loaded"), std::string::npos)
+        << refused.Errors;
+    EXPECT_NE(refused.Errors.find("rubavec-net.so"), std::string::npos) << refused.Errors;
+
+    scenario::Game game;
+    game.Binary = program;
+    game.Keys = "Esc";
+    EXPECT_EQ(scenario::Play(game).ExitCode, 3);
 }
 
 }  // namespace
