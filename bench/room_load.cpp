@@ -65,15 +65,6 @@ double PeakMegabytes(pid_t pid) {
     return 0;
 }
 
-std::vector<pid_t> Children(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/children");
-    std::vector<pid_t> children;
-    pid_t child;
-    while (file >> child) children.push_back(child);
-    return children;
-}
-
 // A browser that joins and times the screen; the first of a room presses keys.
 void Browse(int port, RoomLoad& room, bool presses) {
     Client client;
@@ -167,7 +158,7 @@ int main(int argc, char** argv) {
     }
     Stop = true;
     for (std::thread& browser : browsers) browser.join();
-    const std::vector<pid_t> roomPids = Children(server.Pid);
+    const std::vector<pid_t> roomPids = RoomProcesses(server);
     std::this_thread::sleep_for(2s);
     // Over all the rooms, since a clock tick is a tenth of a percent of ten seconds.
     double idle = 0;

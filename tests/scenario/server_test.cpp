@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "harness.h"
@@ -231,22 +230,12 @@ TEST(Server, AnEmptyRoomEndsAfterItsTime) {
     EXPECT_EQ(refused->Why, Reason::NoRoom);
 }
 
-// The rooms' processes, children of the server.
-std::vector<pid_t> RoomProcesses(pid_t server) {
-    std::ifstream file("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
-                       "/children");
-    std::vector<pid_t> rooms;
-    pid_t room;
-    while (file >> room) rooms.push_back(room);
-    return rooms;
-}
-
 TEST(Server, ARoomThatHangsOrDiesTakesNoOtherWithIt) {
     ServerProcess server;
     ASSERT_TRUE(server.Running());
     Client stuck, playing;
     Enter(stuck, server.Port, NewRoom(server.Port));
-    const std::vector<pid_t> first = RoomProcesses(server.Pid);
+    const std::vector<pid_t> first = RoomProcesses(server);
     ASSERT_EQ(first.size(), 1u);
     Enter(playing, server.Port, NewRoom(server.Port));
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <boost/beast/http.hpp>
+#include <fstream>
 
 extern char** environ;
 
@@ -55,6 +56,15 @@ ServerProcess::~ServerProcess() {
     kill(Pid, SIGTERM);
     int status = 0;
     waitpid(Pid, &status, 0);
+}
+
+std::vector<pid_t> RoomProcesses(const ServerProcess& server) {
+    const std::string pid = std::to_string(server.Pid);
+    std::ifstream file("/proc/" + pid + "/task/" + pid + "/children");
+    std::vector<pid_t> rooms;
+    pid_t room;
+    while (file >> room) rooms.push_back(room);
+    return rooms;
 }
 
 HttpReply Request(int port, const std::string& target, const std::string& form,

@@ -35,6 +35,9 @@ class ServerProcess {
     int Port = 0;
 };
 
+// The server's children: the rooms' processes.
+std::vector<pid_t> RoomProcesses(const ServerProcess& server);
+
 struct HttpReply {
     int Status = 0;
     std::string Location;
