@@ -30,8 +30,11 @@ list(JOIN web_never_wait "\",\"" web_never_wait)
 set(web_program_options -sASYNCIFY -sASYNCIFY_IMPORTS=["WebSleep"]
     "-sASYNCIFY_REMOVE=[\"${web_never_wait}\"]" -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=1)
-target_link_options(rubavec PRIVATE ${web_program_options} -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
+# The page's program: the program's settings, and the runtime's files and calls that the page's
+# script uses.
+set(web_page_options ${web_program_options} -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=["FS","ccall"])
+target_link_options(rubavec PRIVATE ${web_page_options})
 set_target_properties(rubavec PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_page})
 
 # The page's own files, the game's two data files and its icons go beside the program.
@@ -76,8 +79,7 @@ set_target_properties(rubavec-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 add_executable(rubavec-checked EXCLUDE_FROM_ALL src/main.cpp)
 target_link_libraries(rubavec-checked PRIVATE rubavec_game rubavec_web)
 target_compile_definitions(rubavec-checked PRIVATE RUBAVEC_HAVE_WEB=1)
-target_link_options(rubavec-checked PRIVATE ${web_program_options} -sFORCE_FILESYSTEM=1
-    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=["FS","ccall"]
+target_link_options(rubavec-checked PRIVATE ${web_page_options}
     -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts)
 set_target_properties(rubavec-checked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)
 add_custom_target(web_checked_page
