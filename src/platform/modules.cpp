@@ -8,8 +8,8 @@ namespace platform {
 
 namespace {
 
-#ifdef RUBAVEC_WINDOW_FROM_BIN
-constexpr const char* ModulesFromProgram = RUBAVEC_WINDOW_FROM_BIN;
+#ifdef RUBAVEC_MODULES_FROM_BIN
+constexpr const char* ModulesFromProgram = RUBAVEC_MODULES_FROM_BIN;
 #else
 constexpr const char* ModulesFromProgram = "../lib/rubavec";
 #endif
